@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         LXApp& app = wxGetApp();
-        m_frame->StopSavingThread();
+        LXSession().StopSavingThread();
         zpCloseFirewire();
         EXPECT_FALSE(LXZpLibraryThreadRunning());
         EXPECT_TRUE(LXPumpPendingEvents());

@@ -11,6 +11,7 @@
 
 #include <wx/dir.h>
 
+#include "MainWindowFixture.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXBoxAnswers.h"
 #include "common/LXRealMenu.h"
@@ -33,7 +34,7 @@ std::size_t CalibrationFiles(const wxString& folder)
 
 }  // namespace
 
-class CalibrationAnswersTest : public ReceptionTest {
+class CalibrationAnswersTest : public OnMainWindow<ReceptionTest> {
 protected:
     void ShowWindow()
     {

@@ -16,6 +16,7 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include "MainWindowFixture.h"
 #include "CaptureTestFiles.h"
 #include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
@@ -65,7 +66,7 @@ std::size_t Colours(const wxImage& part)
 
 }  // namespace
 
-class CalibrationFailureTest : public ReceptionTest {
+class CalibrationFailureTest : public OnMainWindow<ReceptionTest> {
 protected:
     wxString CameraFolder(const std::string& serial) const
     {

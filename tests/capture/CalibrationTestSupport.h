@@ -16,6 +16,7 @@
 
 #include "BackTestSupport.h"
 #include "CaptureTestFiles.h"
+#include "MainWindowFixture.h"
 #include "TempFoldersInMemory.h"
 #include "engine/app/LXApp.h"
 #include "engine/app/LXLogs.h"
@@ -28,7 +29,8 @@
 #include "formats/processing/LXDarkFrameIO.h"
 #include "formats/processing/LXDarkSelect.h"
 
-class CalibrationTest : public SimulatedBackTest {
+// The calibration captures are the main window's: the real window takes the stand-in's place.
+class CalibrationTest : public OnMainWindow<SimulatedBackTest> {
 protected:
     void SetUp() override
     {
@@ -36,7 +38,7 @@ protected:
             // Dark frames, flats and dark series of the large sensors are files of 100 MB to
             // 200 MB; a dark-series test keeps two series' files (1.5 GB) until it ends.
             const LXTempFoldersInMemory inMemory(4ull << 30);
-            SimulatedBackTest::SetUp();
+            OnMainWindow<SimulatedBackTest>::SetUp();
         }
         LXApp& app = wxGetApp();
         // A capture's slack is 30 s of device time per frame; the simulated library holds the
@@ -57,7 +59,7 @@ protected:
     {
         LXSetBeepHook(nullptr);
         LXSetRenameProvider(nullptr);
-        SimulatedBackTest::TearDown();
+        OnMainWindow<SimulatedBackTest>::TearDown();
     }
 
     // Attaches a back and opens it with its parameters loaded (as a scan does, without the

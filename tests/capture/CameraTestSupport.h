@@ -1,17 +1,18 @@
 #pragma once
 // Fixture of the camera-glue tests: a fresh temporary home with a data-files folder, the device
-// clock sped up, no simulated back attached, a main window that receives the camera router's
-// events, and the received capture numbers collected. TearDown closes the library and checks
+// clock sped up, no simulated back attached, a main window (the stand-in of the tests without a
+// display) that receives the camera router's events, and the received capture numbers collected. TearDown closes the library and checks
 // that its thread has ended.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "CaptureWindowStandIn.h"
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "common/LXTestSupport.h"
-#include "ui/frame/LXFrame.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXZpdevSim.h"
 
@@ -29,7 +30,8 @@ protected:
         app.m_dataFolder = m_root + "/ZP Data Files/";
         app.m_baseFolder = m_root + "/base/";
         app.CreateCaptureList();
-        m_frame = new LXFrame(nullptr, wxID_ANY, "camera", wxDefaultPosition, wxSize(300, 200));
+        m_standIn = std::make_unique<CaptureWindowStandIn>();
+        m_frame = m_standIn.get();
         app.m_frame = m_frame;
         app.m_cameraRoute = LXcameraRoute{};
         app.m_cameraRoute.captureReceived = [this](int number) { m_received.push_back(number); };
@@ -47,7 +49,8 @@ protected:
         app.m_cameraRoute = LXcameraRoute{};
         app.DestroyCaptureList();
         app.m_frame = nullptr;
-        m_frame->Destroy();
+        m_frame = nullptr;
+        m_standIn.reset();
         EXPECT_TRUE(LXPumpPendingEvents());
         app.m_dataFolder = m_savedDataFolder;
         app.m_baseFolder = m_savedBaseFolder;
@@ -76,11 +79,12 @@ protected:
         return LXPumpEventsUntil([&] { return m_received.size() >= count; }, timeoutMs);
     }
 
-    LXFrame* m_frame = nullptr;
+    CaptureWindowStandIn* m_frame = nullptr;
     std::vector<int> m_received;
     int m_liveFrames = 0;
 
 private:
+    std::unique_ptr<CaptureWindowStandIn> m_standIn;
     wxString m_savedDataFolder;
     wxString m_savedBaseFolder;
     std::int16_t m_savedLiveBinning = 0;

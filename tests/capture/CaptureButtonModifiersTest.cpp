@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowFixture.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXRealMenu.h"
 #include "ui/frame/LXFrame.h"
@@ -39,7 +40,7 @@ void ClickHolding(wxWindow& control, const std::vector<std::string>& keys)
 
 }  // namespace
 
-class CaptureButtonModifiersTest : public ReceptionTest {
+class CaptureButtonModifiersTest : public OnMainWindow<ReceptionTest> {
 protected:
     void ShowWindow()
     {

@@ -24,6 +24,7 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include "MainWindowFixture.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXBoxAnswers.h"
 #include "common/LXRealMenu.h"
@@ -64,7 +65,7 @@ void PressKeys(const std::vector<std::string>& keys)
 
 }  // namespace
 
-class CaptureKeysTest : public ReceptionTest {
+class CaptureKeysTest : public OnMainWindow<ReceptionTest> {
 protected:
     // The window shown as a user has it, with a click into the picture view.
     void ShowWindow()

@@ -8,6 +8,7 @@
 
 #include <wx/filename.h>
 
+#include "MainWindowFixture.h"
 #include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXLogRecorder.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-class DarkByBinningTest : public ReceptionTest {
+class DarkByBinningTest : public OnMainWindow<ReceptionTest> {
 protected:
     // Boxes and log boxes that speak of a dark frame.
     static int DarkWords(const std::vector<std::string>& texts)

@@ -14,6 +14,7 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
+#include "MainWindowFixture.h"
 #include "ReceptionTestSupport.h"
 #include "engine/develop/LXDevelop.h"
 #include "ui/frame/LXFrame.h"
@@ -61,7 +62,7 @@ std::map<std::string, std::string> TagValues(const std::string& output)
 
 }  // namespace
 
-class FileInfoCaptureTest : public ReceptionTest {
+class FileInfoCaptureTest : public OnMainWindow<ReceptionTest> {
 protected:
     void SetUp() override
     {

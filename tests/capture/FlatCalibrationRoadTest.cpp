@@ -16,6 +16,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "MainWindowFixture.h"
 #include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "TempFoldersInMemory.h"
@@ -65,7 +66,7 @@ bool ReadRaw(const wxString& path, std::vector<std::uint16_t>& samples, int& w, 
 
 }  // namespace
 
-class FlatCalibrationRoadTest : public ReceptionTest {
+class FlatCalibrationRoadTest : public OnMainWindow<ReceptionTest> {
 protected:
     void SetUp() override
     {

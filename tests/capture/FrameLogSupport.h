@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowFixture.h"
 #include "ReceptionTestSupport.h"
 #include "engine/app/LXApp.h"
 #include "ground/platform/LXZpdevSim.h"
 
-class FrameLogReceptionTest : public ReceptionTest {
+// Its runs start from the main window's capture command: the real window takes the stand-in's place.
+class FrameLogReceptionTest : public OnMainWindow<ReceptionTest> {
 protected:
     void SetUp() override
     {

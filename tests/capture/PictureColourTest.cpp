@@ -17,6 +17,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "MainWindowFixture.h"
 #include "NShotRigFixture.h"
 #include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
@@ -254,7 +255,7 @@ wxString DevelopOwn(const wxString& dng, const wxString& root, const wxString& o
 
 }  // namespace
 
-class PictureColourTest : public ReceptionTest {};
+class PictureColourTest : public OnMainWindow<ReceptionTest> {};
 
 TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
 {

@@ -12,7 +12,7 @@
 #include <wx/filename.h>
 
 #include "CaptureTestFiles.h"
-#include "QhyTestSupport.h"
+#include "QhyWindowSupport.h"
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXRunCapture.h"
 #include "engine/capture/QHYCaptureData.h"

@@ -10,7 +10,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
-#include "QhyTestSupport.h"
+#include "QhyWindowSupport.h"
 #include "engine/app/LXApp.h"
 #include "engine/capture/QHYCaptureData.h"
 #include "common/LXRealMenu.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Support of the QHYCCD tests: environment variables set for one test, the toolkit's log and
-// failed checks recorded, and the main-window fixture (a fresh home, a main window, capture
-// names under <root>/shoot/, a simulated QHYCCD camera registered, the device clock sped up).
+// failed checks recorded, and a small simulated camera. The main-window fixture is in
+// QhyWindowSupport.h.
 
 #include <gtest/gtest.h>
 
@@ -133,70 +133,3 @@ inline LXQhyDevice SmallQhy(const std::string& id, std::uint32_t width = 96, std
     d.liveFps = 200.0;
     return d;
 }
-
-// The main window with a registered simulated QHYCCD camera.
-class QhyWindowTest : public SavingTest {
-protected:
-    void SetUp() override
-    {
-        SavingTest::SetUp();
-        LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        m_dialogs.Install();
-        LXSetDeviceClockSpeed(20);
-        LXQhyClearDevices();
-        app.CreateCaptureList();
-        LXSetBeepHook([this](LXBeepKind) { ++m_beeps; });
-        LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
-        LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
-
-        LXUseCaptureFileSettings(app, Base(), m_root);
-        LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
-        app.saveRawOnCapture = 0;
-        app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        app.m_nshotStop = 0;
-        app.m_livePreview = 0;
-        app.m_liveStopping = 0;
-    }
-
-    void TearDown() override
-    {
-        LXApp& app = wxGetApp();
-        // The worker ends before the camera goes.
-        m_frame->m_qhyCapture.reset();
-        EXPECT_TRUE(LXPumpPendingEvents());
-        app.SetQHYCamera(nullptr);
-        app.m_cameraHasBinning = 0;
-        LXQhyClearDevices();
-        app.DestroyCaptureList();
-        static_cast<lxStatePrefs&>(app) = m_prefs;
-        app.m_livePreview = 0;
-        app.m_liveStopping = 0;
-        app.m_liveImage = nullptr;
-        app.m_nshotStop = 0;
-        LXSetBeepHook(nullptr);
-        LXSetFreeMemoryProvider(nullptr);
-        LXSetDeviceClockSpeed(1);
-        m_dialogs.Uninstall();
-        SavingTest::TearDown();
-    }
-
-    wxString Base() const { return m_root + "/shoot/"; }
-
-    // Adds the camera to the SDK and registers it.
-    void Register(const LXQhyDevice& device)
-    {
-        LXQhyAddDevice(device);
-        m_id = device.id;
-        wxGetApp().SetQHYCamera(LXOpenSimulatedQhy(device.id));
-        ASSERT_NE(wxGetApp().GetQHYCamera(), nullptr);
-        LXQhyClearCallLog(m_id);
-    }
-
-    std::string m_id;
-    int m_beeps = 0;
-    lxStatePrefs m_prefs{};
-};

@@ -1,7 +1,8 @@
 #pragma once
 // Fixture of the tests that capture through the main window: a simulated back delivers real
-// frames to a real LXFrame, whose reception re-queues, describes, previews and lists each
-// picture, and the real saving thread writes it. Captures are named under <root>/shoot/;
+// frames to the capture session, whose reception re-queues, describes, previews and lists each
+// picture, and the real saving thread writes it. The main window is the stand-in (no display);
+// OnMainWindow<ReceptionTest> (MainWindowFixture.h) puts the real one in its place. Captures are named under <root>/shoot/;
 // beeps, status texts, free memory and free disk are recorded or injected.
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ protected:
         zpParamCamera();
         ASSERT_NE(zpCurrentParams(), nullptr);
         m_dialogs.Clear();  // "Parameter file not found - new file created."
-        m_frame->StartSavingThread();
+        LXSession().StartSavingThread();
         ASSERT_EQ(wxGetApp().m_savingRunning, 1);
     }
 
@@ -96,7 +97,7 @@ protected:
     {
         LXApp& app = wxGetApp();
         LXSession().run.step.stepCount = shot;
-        m_frame->QueueCapture(true);
+        LXSession().QueueCapture(true);
         ASSERT_TRUE(LXPumpEventsUntil(
             [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },
             60000));
@@ -108,7 +109,7 @@ protected:
         LXApp& app = wxGetApp();
         const int pictures = app.PictureCount();
         const std::size_t saved = SavedReports();
-        m_frame->QueueCapture(true);
+        LXSession().QueueCapture(true);
         ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > pictures; }, 60000));
         ASSERT_TRUE(LXPumpEventsUntil([&] { return SavedReports() > saved; }, 60000));
     }

@@ -15,6 +15,7 @@
 #include <wx/choice.h>
 #include <wx/dir.h>
 
+#include "MainWindowFixture.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXRealMenu.h"
 #include "engine/develop/LXDevelop.h"
@@ -66,7 +67,7 @@ std::pair<int, int> DevelopedSize(const wxString& path, const wxString& root)
 
 }  // namespace
 
-class SavedCropCapture : public ReceptionTest {
+class SavedCropCapture : public OnMainWindow<ReceptionTest> {
 protected:
     void SetUp() override
     {

@@ -7,6 +7,7 @@
 #include <wx/image.h>
 #include <wx/imagpng.h>
 
+#include "MainWindowFixture.h"
 #include "SavingTestSupport.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "ground/platform/LXDeviceClock.h"
@@ -46,7 +47,7 @@ std::vector<std::uint16_t> HandedBack(const LXSavingResult& r)
     return std::vector<std::uint16_t>(s, s + static_cast<std::size_t>(r.width) * r.height);
 }
 
-class SavingFilesTest : public SavingTest {
+class SavingFilesTest : public OnMainWindow<SavingTest> {
 protected:
     // Saves one capture of w x h corrected by a constant dark of 100, with its low-resolution
     // companion in the given format, and returns its report.
@@ -177,7 +178,7 @@ TEST_F(SavingFilesTest, LibRawDecodesTheCorrectedSamplesAndTheViewFollowsThePict
 // ---------------------------------------------------------------------------------------------
 // From the simulated camera back to the view
 
-class SavingCameraTest : public SavingTest {
+class SavingCameraTest : public OnMainWindow<SavingTest> {
 protected:
     void SetUp() override
     {

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
+#include "MainWindowFixture.h"
 #include "SavingTestSupport.h"
 #include "common/LXRawFixtures.h"
 
 namespace {
 
-class SavingFlattenTest : public SavingTest {
+class SavingFlattenTest : public OnMainWindow<SavingTest> {
 protected:
     // A w x h capture "cap_001.dng" that asks for flattening by flats/Flat_1.tif.
     std::unique_ptr<LXSavingJob> FlattenedJob(int w, int h)

@@ -2,6 +2,7 @@
 // handed-back buffers, the develop queue, the quit that waited and the end of the thread.
 #include <atomic>
 
+#include "MainWindowFixture.h"
 #include "SavingTestSupport.h"
 #include "ui/frame/LXHandlerTrace.h"
 
@@ -14,7 +15,7 @@ std::uint8_t* FilledBytes(std::size_t n, std::uint8_t fill)
     return b;
 }
 
-class SavingReportTest : public SavingTest {
+class SavingReportTest : public OnMainWindow<SavingTest> {
 protected:
     void SetUp() override
     {

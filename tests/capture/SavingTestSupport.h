@@ -3,6 +3,10 @@
 // receives the saving thread's reports, every report, status text and message recorded, and
 // jobs made from small synthetic frames. TearDown stops the thread, frees what is left on the
 // capture stack and checks that no thread is left.
+//
+// The main window is a stand-in without a display (CaptureWindowStandIn.h): it hands the capture
+// session what the program's window hands it, so the run's logic is the program's. A fixture
+// that needs the real window puts OnMainWindow (MainWindowFixture.h) over this one.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +18,11 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
+#include "CaptureWindowStandIn.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXSaving.h"
 #include "common/LXTestSupport.h"
 #include "formats/files/LXFile.h"
-#include "ui/frame/LXFrame.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXSystem.h"
 #include "processing/DevelopFixtures.h"
@@ -83,8 +88,8 @@ protected:
         MakeDirectories(app.m_baseFolder);
         MakeDirectories(app.m_dataFolder);
         app.CreatePictureList();
-        m_frame = new LXFrame(nullptr, wxID_ANY, "saving", wxDefaultPosition, wxSize(400, 300));
-        app.m_frame = m_frame;
+        m_window = OpenWindow();
+        app.m_frame = m_window;
         // A thread halted by a full disk looks at it again within a few hundredths of a second,
         // so that a test sees several looks, and the saving resume by itself, at once.
         LXSetSavingDiskLookInterval(std::chrono::milliseconds(20));
@@ -100,7 +105,7 @@ protected:
     void TearDown() override
     {
         LXApp& app = wxGetApp();
-        m_frame->StopSavingThread();
+        LXSession().StopSavingThread();
         for (const auto& t : m_threads) {
             t->RequestStop();
             t->Join();
@@ -129,7 +134,8 @@ protected:
         app.m_displayImage.Clear();
         app.m_previewImage.Clear();
         app.m_frame = nullptr;
-        m_frame->Destroy();
+        CloseWindow();
+        m_window = nullptr;
         EXPECT_TRUE(LXPumpPendingEvents());
         app.m_baseFolder = m_saved.base;
         app.m_dataFolder = m_saved.data;
@@ -234,12 +240,29 @@ protected:
 
     wxString LogPath() const { return wxGetApp().m_dataFolder + "LXsaving.txt"; }
 
-    LXFrame* m_frame = nullptr;
+    // The main window the fixture gives the program: the stand-in, or the real window of a
+    // fixture over this one (which has its own m_frame).
+    virtual LXMainWindow* OpenWindow()
+    {
+        m_standIn = std::make_unique<CaptureWindowStandIn>();
+        m_frame = m_standIn.get();
+        return m_frame;
+    }
+    virtual void CloseWindow()
+    {
+        m_frame = nullptr;
+        m_standIn.reset();
+    }
+
+    LXMainWindow* m_window = nullptr;
+    // The stand-in, when it is the main window (null under the real one).
+    CaptureWindowStandIn* m_frame = nullptr;
     std::vector<SavingReportSeen> m_reports;
     std::vector<wxString> m_status;
     std::vector<std::shared_ptr<LXSaving>> m_threads;
 
 private:
+    std::unique_ptr<CaptureWindowStandIn> m_standIn;
     struct {
         wxString base, data, pictures, raw, tone, working;
         std::int16_t thumb = 0;

@@ -9,6 +9,7 @@
 
 #include <wx/textctrl.h>
 
+#include "MainWindowFixture.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXRealMenu.h"
 #include "formats/files/LXTiffReader.h"
@@ -38,6 +39,11 @@ SavedTimes ReadSavedTimes(const wxString& path)
 }
 
 }  // namespace
+
+// The cases of the reception fixture that need the real window (here its capture bar and menus)
+// run on it; they keep their suite's name.
+namespace reception_on_window {
+using ReceptionTest = OnMainWindow<::ReceptionTest>;
 
 TEST_F(ReceptionTest, TheStopwatchCountsFromItsClickAndEveryCaptureWhileItRunsCarriesItsStart)
 {
@@ -149,3 +155,5 @@ TEST_F(ReceptionTest, AfterShowTimerTheFirstClickArmsTheStopwatchWhateverStateWa
         ASSERT_EQ(app.m_showTimer, 0);
     }
 }
+
+}  // namespace reception_on_window

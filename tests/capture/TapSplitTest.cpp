@@ -23,6 +23,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "MainWindowFixture.h"
 #include "CaptureTestFiles.h"
 #include "common/LXRawFixtures.h"
 #include "ReceptionTestSupport.h"
@@ -45,7 +46,7 @@ struct TapSplitCase {
 
 }  // namespace
 
-class TapSplitTest : public ReceptionTest, public ::testing::WithParamInterface<TapSplitCase> {};
+class TapSplitTest : public OnMainWindow<ReceptionTest>, public ::testing::WithParamInterface<TapSplitCase> {};
 
 TEST_P(TapSplitTest, AFlatFieldIsEvenAcrossTheTapSplit)
 {

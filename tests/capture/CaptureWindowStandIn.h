@@ -1,0 +1,108 @@
+#pragma once
+// The main window of the capture tests that run without a display.
+// Display-free: the stand-in's frames are only constructed, never created or destroyed.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <wx/frame.h>
+
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureMetadata.h"
+#include "engine/capture/LXCaptureNotices.h"
+#include "engine/capture/LXCaptureSession.h"
+#include "engine/capture/LXSaving.h"
+#include "common/LXStandInWindow.h"
+#include "ground/platform/LXNotices.h"
+#include "ground/platform/LXUserDialogs.h"
+
+// The main window of the capture tests without a display. It takes the capture session as the
+// program's window does: the saving thread's reports, the capture state and the end of a run go
+// to the session; the session's notices are kept (status texts as the status line's, the
+// changes and pictures as calls) and its messages go to the program's boxes and notices. The
+// window's own commands that tests give (saving thread, queueing, dropping captures) are the
+// same one-line calls into the session. What only the window does (a develop started, a close
+// carried out, the panes) is noted, not done.
+class CaptureWindowStandIn final : public LXStandInWindow, public LXCaptureNotices, public LXCaptureBarReads {
+public:
+    CaptureWindowStandIn() : m_own(OwnFrame())
+    {
+        m_own.Bind(LX_EVT_SAVING_REPORT, &CaptureWindowStandIn::OnReport, this);
+        LXCaptureSession& session = LXSession();
+        session.Reset();
+        session.SetWindow(this);
+        session.SetNotices(this);
+        session.SetBarReads(this);
+    }
+    ~CaptureWindowStandIn() override
+    {
+        LXCaptureSession& session = LXSession();
+        if (session.Notices() == this) {
+            session.SetWindow(nullptr);
+            session.SetNotices(nullptr);
+            session.SetBarReads(nullptr);
+        }
+        m_own.Unbind(LX_EVT_SAVING_REPORT, &CaptureWindowStandIn::OnReport, this);
+        // What was queued to this window and not yet handled goes with it, as with a window
+        // destroyed; the frame itself is kept (see OwnFrame).
+        m_own.DeletePendingEvents();
+    }
+
+    // A frame of its own, so that what a test binds to it ends with the test.
+    wxFrame& Frame() override { return m_own; }
+    template <typename... Args>
+    void Bind(Args&&... args)
+    {
+        m_own.Bind(std::forward<Args>(args)...);
+    }
+
+    // The window's one-line calls into the session.
+    void StartSavingThread() { LXSession().StartSavingThread(); }
+    void StopSavingThread() { LXSession().StopSavingThread(); }
+    int QueueCapture(bool autoShutter) { return LXSession().QueueCapture(autoShutter); }
+    void DropQueuedCaptures() { LXSession().DropQueuedCaptures(); }
+    void OnCaptureReceived(int captureNumber) { LXSession().OnCaptureReceived(captureNumber); }
+    bool ZephFlatten() { return LXAssignCaptureFlats(LXSession().run.capture); }
+    void OnSavingThreadData(const LXSavingThreadData& data) { LXSession().OnSavingReport(data); }
+    int CaptureState() const override { return LXSession().CaptureState(); }
+    void SetCaptureState(int state) override { LXSession().SetCaptureState(state); }
+    void EndNShotRun() override { LXSession().EndRun(); }
+
+    // LXCaptureNotices
+    using LXStandInWindow::Status;
+    void Status(int field, const wxString& text) override { SetStatusField(field, text); }
+    void ShowPicture(const LXpicture* listed) override { m_calls.push_back(listed != nullptr ? "ShowPicture" : "ShowPicture none"); }
+    void RunChanged(LXRunChange changes) override
+    {
+        if (LXHasChange(changes, LXRunChange::DevelopQueue))
+            m_calls.push_back("StartDevelop");
+        if (LXHasChange(changes, LXRunChange::CloseAfterSaving))
+            m_calls.push_back("CompletePutOffQuit");
+    }
+    void Message(const wxString& text, const wxString& caption, long style, bool notice) override
+    {
+        if (notice) {
+            LXShowNotice(text, caption, nullptr);
+            return;
+        }
+        // As the window: the box once the step under way is over.
+        wxGetApp().CallAfter([text, caption, style] { LXMessageBox(text, caption, style, nullptr); });
+    }
+    // LXCaptureBarReads: no capture bar, as a window whose bar is not shown.
+    void DescribeFromBar(LXCaptureDescription&) override {}
+    bool ShutterToggleOn() override { return false; }
+
+private:
+    // Frames are never created and never destroyed (see LXStandInWindow): each stand-in takes a
+    // new one, kept until the process ends.
+    static wxFrame& OwnFrame()
+    {
+        static std::vector<std::unique_ptr<wxFrame>>* const frames = new std::vector<std::unique_ptr<wxFrame>>;
+        frames->push_back(std::make_unique<wxFrame>());
+        return *frames->back();
+    }
+    void OnReport(wxThreadEvent& report) { OnSavingThreadData(report.GetPayload<LXSavingThreadData>()); }
+
+    wxFrame& m_own;
+};
