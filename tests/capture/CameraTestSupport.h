@@ -30,9 +30,7 @@ protected:
         app.m_dataFolder = m_root + "/ZP Data Files/";
         app.m_baseFolder = m_root + "/base/";
         app.CreateCaptureList();
-        m_standIn = std::make_unique<CaptureWindowStandIn>();
-        m_frame = m_standIn.get();
-        app.m_frame = m_frame;
+        app.m_frame = OpenWindow();
         app.m_cameraRoute = LXcameraRoute{};
         app.m_cameraRoute.captureReceived = [this](int number) { m_received.push_back(number); };
         app.m_cameraRoute.liveFrame = [this] { ++m_liveFrames; };
@@ -49,8 +47,7 @@ protected:
         app.m_cameraRoute = LXcameraRoute{};
         app.DestroyCaptureList();
         app.m_frame = nullptr;
-        m_frame = nullptr;
-        m_standIn.reset();
+        CloseWindow();
         EXPECT_TRUE(LXPumpPendingEvents());
         app.m_dataFolder = m_savedDataFolder;
         app.m_baseFolder = m_savedBaseFolder;
@@ -79,6 +76,21 @@ protected:
         return LXPumpEventsUntil([&] { return m_received.size() >= count; }, timeoutMs);
     }
 
+    // The main window the fixture gives the program: the stand-in, or the real window of a
+    // fixture over this one (OnMainWindow, which has its own m_frame).
+    virtual LXMainWindow* OpenWindow()
+    {
+        m_standIn = std::make_unique<CaptureWindowStandIn>();
+        m_frame = m_standIn.get();
+        return m_frame;
+    }
+    virtual void CloseWindow()
+    {
+        m_frame = nullptr;
+        m_standIn.reset();
+    }
+
+    // The stand-in, when it is the main window (null under the real one).
     CaptureWindowStandIn* m_frame = nullptr;
     std::vector<int> m_received;
     int m_liveFrames = 0;
