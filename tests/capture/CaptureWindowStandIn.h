@@ -1,5 +1,7 @@
 #pragma once
-// The main window of the capture tests that run without a display.
+// The main window of the capture tests that run without a display (the saving, reception and
+// camera fixtures); MainWindowFixture.h puts the program's window in its place where a case
+// needs it.
 // Display-free: the stand-in's frames are only constructed, never created or destroyed.
 
 #include <memory>
@@ -19,11 +21,12 @@
 
 // The main window of the capture tests without a display. It takes the capture session as the
 // program's window does: the saving thread's reports, the capture state and the end of a run go
-// to the session; the session's notices are kept (status texts as the status line's, the
-// changes and pictures as calls) and its messages go to the program's boxes and notices. The
-// window's own commands that tests give (saving thread, queueing, dropping captures) are the
-// same one-line calls into the session. What only the window does (a develop started, a close
-// carried out, the panes) is noted, not done.
+// to the session; the session's status texts are kept as the status line's, and its messages go
+// to the program's boxes and notices (which the tests' dialog recorder takes). The window's
+// commands that tests give (the saving thread, queueing, a received frame, dropping captures,
+// the flats) are the same one-line calls into the session the window makes. What only the
+// window does (a picture shown, a develop started, a put-off close carried out) is noted in
+// m_calls, not done; there is no capture bar.
 class CaptureWindowStandIn final : public LXStandInWindow, public LXCaptureNotices, public LXCaptureBarReads {
 public:
     CaptureWindowStandIn() : m_own(OwnFrame())
