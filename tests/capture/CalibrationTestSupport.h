@@ -16,7 +16,6 @@
 
 #include "BackTestSupport.h"
 #include "CaptureTestFiles.h"
-#include "MainWindowFixture.h"
 #include "TempFoldersInMemory.h"
 #include "engine/app/LXApp.h"
 #include "engine/app/LXLogs.h"
@@ -29,8 +28,7 @@
 #include "formats/processing/LXDarkFrameIO.h"
 #include "formats/processing/LXDarkSelect.h"
 
-// The calibration captures are the main window's: the real window takes the stand-in's place.
-class CalibrationTest : public OnMainWindow<SimulatedBackTest> {
+class CalibrationTest : public SimulatedBackTest {
 protected:
     void SetUp() override
     {
@@ -38,7 +36,7 @@ protected:
             // Dark frames, flats and dark series of the large sensors are files of 100 MB to
             // 200 MB; a dark-series test keeps two series' files (1.5 GB) until it ends.
             const LXTempFoldersInMemory inMemory(4ull << 30);
-            OnMainWindow<SimulatedBackTest>::SetUp();
+            SimulatedBackTest::SetUp();
         }
         LXApp& app = wxGetApp();
         // A capture's slack is 30 s of device time per frame; the simulated library holds the
@@ -59,7 +57,7 @@ protected:
     {
         LXSetBeepHook(nullptr);
         LXSetRenameProvider(nullptr);
-        OnMainWindow<SimulatedBackTest>::TearDown();
+        SimulatedBackTest::TearDown();
     }
 
     // Attaches a back and opens it with its parameters loaded (as a scan does, without the

@@ -14,6 +14,7 @@
 #include <wx/statusbr.h>
 
 #include "CalibrationTestSupport.h"
+#include "MainWindowFixture.h"
 #include "engine/app/LXApp.h"
 #include "engine/app/LXLogs.h"
 #include "common/LXScreenShots.h"
@@ -34,7 +35,8 @@ std::int32_t NoteInt(const char (&note)[32])
 
 }  // namespace
 
-class ConnectionTest : public CalibrationTest {
+// The connection runs through the main window's handlers: the real window takes the stand-in's place.
+class ConnectionTest : public OnMainWindow<CalibrationTest> {
 protected:
     void SetUp() override
     {

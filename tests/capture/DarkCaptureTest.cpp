@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CalibrationTestSupport.h"
+#include "MainWindowFixture.h"
 #include "common/LXLogRecorder.h"
 #include "ground/records/LXPictureRecords.h"
 #include "engine/capture/LXDarkSeries.h"
@@ -21,7 +22,8 @@ wxCommandEvent Command(int id)
 
 }  // namespace
 
-class DarkCaptureTest : public CalibrationTest {
+// The dark and gain captures are the main window's: the real window takes the stand-in's place.
+class DarkCaptureTest : public OnMainWindow<CalibrationTest> {
 protected:
     // The active area's origin and the full readout's size, as the connection stores them in the
     // notes of a large sensor's record.

@@ -21,6 +21,7 @@
 #include <wx/dir.h>
 
 #include "CalibrationTestSupport.h"
+#include "MainWindowFixture.h"
 #include "ground/records/LXPictureRecords.h"
 #include "engine/capture/LXDarkSeries.h"
 #include "formats/processing/LXAdaptiveDark.h"
@@ -104,7 +105,8 @@ private:
 
 }  // namespace
 
-class DarkSeriesTest : public CalibrationTest {
+// The dark signature series is the main window's: the real window takes the stand-in's place.
+class DarkSeriesTest : public OnMainWindow<CalibrationTest> {
 protected:
     // The names of the calibration files a series of the camera leaves.
     std::vector<wxString> SeriesFiles(const wxString& serial)
