@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowFixture.h"
 #include "ReceptionTestSupport.h"
 #include "engine/app/LXApp.h"
 #include "ground/platform/LXZpdevSim.h"
 
-// Its runs start from the main window's capture command: the real window takes the stand-in's place.
-class FrameLogReceptionTest : public OnMainWindow<ReceptionTest> {
+class FrameLogReceptionTest : public ReceptionTest {
 protected:
     void SetUp() override
     {
@@ -50,9 +48,8 @@ protected:
         LXApp& app = wxGetApp();
         app.m_useNShotTable = 1;
         app.m_cameraOpened = 1;
-        ASSERT_EQ(m_frame->QueueCapture(false), 0);
-        wxCommandEvent capture(wxEVT_MENU, 10175);
-        m_frame->OnCaptureCommand(capture);
+        ASSERT_EQ(LXSession().QueueCapture(false), 0);
+        GiveCaptureCommand();
     }
 
     // Leaves the program with no N-shot table in use, no run or capture going, the camera closed

@@ -21,6 +21,13 @@ protected:
         m_frame->Destroy();
         m_frame = nullptr;
     }
+    // The menu's capture command, to the window's handler (the saving fixtures' hook; the
+    // camera fixture has none).
+    void GiveCaptureCommand()
+    {
+        wxCommandEvent capture(wxEVT_MENU, 10175);
+        m_frame->OnCaptureCommand(capture);
+    }
 
     LXFrame* m_frame = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FrameLogSupport.h"
+#include "MainWindowFixture.h"
 #include "common/LXRealMenu.h"
 #include "common/LXStartupDetection.h"
 #include "common/LXTypeKeys.h"
@@ -26,7 +27,9 @@
 // stray light and one channel of every panel at full level.
 constexpr double kFullShotLight = kLXSimStrayLight + kLXSimChannelLight * kLXSimRigPanelsFullLevel / 255.0;
 
-class NShotDefaultRigTest : public FrameLogReceptionTest {
+// The N-shot runs start from the main window's menus and keys and turn its colour wheels: the
+// real window takes the stand-in's place.
+class NShotDefaultRigTest : public OnMainWindow<FrameLogReceptionTest> {
 protected:
     void SetUp() override
     {

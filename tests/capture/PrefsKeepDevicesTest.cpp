@@ -18,6 +18,7 @@
 
 #include "CaptureTestFiles.h"
 #include "FrameLogSupport.h"
+#include "MainWindowFixture.h"
 #include "common/LXBoxAnswers.h"
 #include "common/LXRealMenu.h"
 #include "engine/devices/LXShutterBlocks.h"
@@ -52,7 +53,7 @@ std::size_t WipeFilesIn(const wxString& folder, const wxString& pattern = wxEmpt
 
 }  // namespace
 
-class PrefsKeepDevicesTest : public FrameLogReceptionTest {
+class PrefsKeepDevicesTest : public OnMainWindow<FrameLogReceptionTest> {
 protected:
     void SetUp() override
     {

@@ -21,6 +21,7 @@
 #include "CaptureWindowStandIn.h"
 #include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXSaving.h"
+#include "engine/devices/LXDeviceRig.h"
 #include "common/LXTestSupport.h"
 #include "formats/files/LXFile.h"
 #include "ground/platform/LXNarrowText.h"
@@ -253,6 +254,10 @@ protected:
         m_frame = nullptr;
         m_standIn.reset();
     }
+
+    // The menu's capture command (a press): what the main window's handler does, on the
+    // stand-in; a fixture with the real window gives the command to its handler.
+    virtual void GiveCaptureCommand() { LXSession().Press(LXRigOf(*m_window)); }
 
     LXMainWindow* m_window = nullptr;
     // The stand-in, when it is the main window (null under the real one).
