@@ -1,8 +1,8 @@
 #pragma once
 // Fixture of the camera-glue tests: a fresh temporary home with a data-files folder, the device
 // clock sped up, no simulated back attached, a main window (the stand-in of the tests without a
-// display) that receives the camera router's events, and the received capture numbers collected. TearDown closes the library and checks
-// that its thread has ended.
+// display) that receives the camera router's events, and the received capture numbers
+// collected. TearDown closes the library and checks that its thread has ended.
 
 #include <gtest/gtest.h>
 

@@ -75,7 +75,10 @@ public:
     // LXCaptureNotices
     using LXStandInWindow::Status;
     void Status(int field, const wxString& text) override { SetStatusField(field, text); }
-    void ShowPicture(const LXpicture* listed) override { m_calls.push_back(listed != nullptr ? "ShowPicture" : "ShowPicture none"); }
+    void ShowPicture(const LXpicture* listed) override
+    {
+        m_calls.push_back(listed != nullptr ? "ShowPicture" : "ShowPicture none");
+    }
     void RunChanged(LXRunChange changes) override
     {
         if (LXHasChange(changes, LXRunChange::DevelopQueue))
@@ -101,7 +104,7 @@ private:
     // new one, kept until the process ends.
     static wxFrame& OwnFrame()
     {
-        static std::vector<std::unique_ptr<wxFrame>>* const frames = new std::vector<std::unique_ptr<wxFrame>>;
+        static auto* const frames = new std::vector<std::unique_ptr<wxFrame>>;
         frames->push_back(std::make_unique<wxFrame>());
         return *frames->back();
     }

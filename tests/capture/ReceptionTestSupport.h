@@ -2,8 +2,9 @@
 // Fixture of the tests that capture through the main window: a simulated back delivers real
 // frames to the capture session, whose reception re-queues, describes, previews and lists each
 // picture, and the real saving thread writes it. The main window is the stand-in (no display);
-// OnMainWindow<ReceptionTest> (MainWindowFixture.h) puts the real one in its place. Captures are named under <root>/shoot/;
-// beeps, status texts, free memory and free disk are recorded or injected.
+// OnMainWindow<ReceptionTest> (MainWindowFixture.h) puts the real one in its place. Captures
+// are named under <root>/shoot/; beeps, status texts, free memory and free disk are recorded or
+// injected.
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "CaptureWindowStandIn.h"
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
-#include "CaptureWindowStandIn.h"
 #include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/devices/LXDeviceRig.h"
