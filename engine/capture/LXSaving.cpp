@@ -282,6 +282,14 @@ LXSaving::LXSaving(const LXSavingSetup& setup)
 
 LXSaving::~LXSaving() = default;
 
+LXSavingResult::~LXSavingResult()
+{
+    delete[] thumbnail;
+    LXKeepPictureBuffer(raw.m_pixels);
+    raw.m_pixels = nullptr;
+    raw.m_pixelBytes = 0;
+}
+
 LXSavingSetup LXMakeSavingSetup()
 {
     LXApp& app = wxGetApp();
