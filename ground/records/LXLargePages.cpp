@@ -15,11 +15,12 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 // Buffers from this size on are kept when their owner lets them go (a frame of a few megapixels
 // and up); smaller ones cost little to make anew.
 constexpr std::size_t kKeepFrom = std::size_t{16} << 20;
-// How many are kept at once. A capture lets go of two buffers of about a frame each (the frame
-// as read once the corrected picture is made, and the picture the view showed until this one
-// replaced it) and asks for two (the next capture's frame, this one's corrected picture): with
-// one kept, each would push the other out and a run would map a new block every capture.
-constexpr int kKeptCount = 2;
+// How many are kept at once. A capture gives back buffers of about a frame (the frame as read
+// once the corrected picture is made, the picture the view showed until this one replaced it,
+// the frame of a capture queued in advance that a press replaced) and asks for as many (the next
+// captures' frames, its corrected picture), not in the same order: with fewer kept, one would
+// push out another that is asked for next, and a run would map a new block every capture.
+constexpr int kKeptCount = 3;
 
 struct KeptBuffer {
     std::uint8_t* buffer = nullptr;

@@ -7,9 +7,9 @@
 //    /sys/kernel/mm/transparent_hugepage/enabled): a fault a 2 MiB page instead of a 4 KiB one;
 //  - a frame's buffer that a job is done with can be kept for the next buffer of about its size
 //    (LXKeepPictureBuffer), which then comes already mapped: no fault and no zeroing at all. The
-//    two buffers let go last are kept: a capture gives back two of about a frame's size (its
-//    readout, the picture the view showed before) and asks for two (the next readout, its
-//    corrected picture).
+//    three buffers let go last are kept: a capture gives back buffers of about a frame's size
+//    (its readout once corrected, the picture the view showed before, a frame queued in advance
+//    that a press replaced) and asks for as many (the next frames, its corrected picture).
 // An allocation that cannot be had gives null, never an exception, so that the readers report it
 // as a code.
 

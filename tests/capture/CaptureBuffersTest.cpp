@@ -304,9 +304,10 @@ struct BuffersCase {
 class CaptureRunBuffersTest : public CaptureBuffersTest, public testing::WithParamInterface<BuffersCase> {};
 
 // Every capture lets go of buffers of about a frame (its readout once corrected, the picture the
-// view showed before it) and asks for as many (the next capture's readout, its own picture): once
-// the first captures have made them, the later ones of the run take them over, already mapped,
-// and map no new block of a frame's size.
+// view showed before it, the frame of the capture queued in advance that the press replaces) and
+// asks for as many (the next captures' readouts, its own picture): once the first captures have
+// made them, the later ones of the run take them over, already mapped, and map no new block of a
+// frame's size.
 TEST_P(CaptureRunBuffersTest, ALaterCaptureOfARunMapsNoNewFrame)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -315,14 +316,14 @@ TEST_P(CaptureRunBuffersTest, ALaterCaptureOfARunMapsNoNewFrame)
     LXApp& app = wxGetApp();
     app.clampOnCapture = GetParam().clamp;
     ASSERT_NO_FATAL_FAILURE(Connect("R746"));
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < 3; ++k)
         ASSERT_NO_FATAL_FAILURE(CaptureAndSave());
     const std::int64_t before = LXFrameBlocksMade();
     for (int k = 0; k < 2; ++k)
         ASSERT_NO_FATAL_FAILURE(CaptureAndSave());
     EXPECT_EQ(LXFrameBlocksMade(), before) << "new frame-sized blocks over two captures";
-    ASSERT_EQ(app.PictureCount(), 4);
-    for (int k = 0; k < 4; ++k)
+    ASSERT_EQ(app.PictureCount(), 5);
+    for (int k = 0; k < 5; ++k)
         EXPECT_TRUE(wxFileName::FileExists(LXLoadNarrow(app.GetPicture(k)->m_path))) << k;
 #endif
 }
