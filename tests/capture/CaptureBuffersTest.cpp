@@ -132,6 +132,37 @@ TEST(ReadoutCutTest, CuttingAFrameMapsNoSecondFrame)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The clipped share of a frame
+
+// Every sample at the 12 bits' full scale (4095 and above) counts once, wherever it lies in a
+// frame: at its first or last sample, on either side of the pieces a large frame is counted in,
+// and none below it.
+TEST(FullScaleShareTest, CountsEverySampleAtFullScaleOnce)
+{
+    constexpr std::size_t kLarge = (std::size_t{1} << 22) + 7;  // past two pieces of 4 MB
+    struct Case {
+        const char* name;
+        std::size_t count;
+        std::vector<std::size_t> full;  // where samples at full scale lie
+    } const cases[] = {
+        {"a small frame", 10, {0, 9}},
+        {"none at full scale", kLarge, {}},
+        {"first and last of a large frame", kLarge, {0, kLarge - 1}},
+        {"either side of each piece's edge", kLarge,
+         {(std::size_t{1} << 21) - 1, std::size_t{1} << 21, (std::size_t{1} << 22) - 1, std::size_t{1} << 22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint16_t> frame(c.count, 4094);
+        for (std::size_t k = 0; k < c.full.size(); ++k)
+            frame[c.full[k]] = k % 2 == 0 ? 4095 : 65535;
+        EXPECT_DOUBLE_EQ(LXFullScaleShare(frame.data(), frame.size()),
+                         static_cast<double>(c.full.size()) / static_cast<double>(c.count));
+    }
+    EXPECT_EQ(LXFullScaleShare(nullptr, 10), 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
 // A run's buffers
 
 namespace {
