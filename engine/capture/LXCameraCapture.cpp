@@ -148,7 +148,8 @@ int zpQueueCapture(LXcaptureSettings* settings, bool autoShutter, bool newBuffer
     if (newBuffer) {
         // A frame buffer an earlier capture gave back (its readout once corrected, the picture
         // the view no longer shows) comes already mapped; a new block of a full frame costs a
-        // fault and the zeroing of every page. The library fills every byte it delivers.
+        // fault and the zeroing of every page. Nothing needs clearing: the library writes the
+        // whole frame (a packed one, every byte its unpacking reads).
         buffer = LXNewPictureBuffer(bytes);
         if (buffer == nullptr)
             return kZpdevNoMemory;
