@@ -10,6 +10,7 @@
 #include "engine/app/LXFrameIds.h"
 #include "engine/app/LXApp.h"
 #include "ground/records/LXDates.h"
+#include "ground/records/LXPictureBuffer.h"
 #include "ground/records/LXPictureRecords.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXCameraIndex.h"
@@ -145,10 +146,14 @@ int zpQueueCapture(LXcaptureSettings* settings, bool autoShutter, bool newBuffer
         return kZpdevInvalidParameters;
     std::uint8_t* buffer = nullptr;
     if (newBuffer) {
-        buffer = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)];
+        // A frame buffer an earlier capture gave back (its readout once corrected, the picture
+        // the view no longer shows) comes already mapped; a new block of a full frame costs a
+        // fault and the zeroing of every page. Nothing needs clearing: the library writes the
+        // whole frame (a packed one, every byte its unpacking reads).
+        buffer = LXNewPictureBuffer(bytes);
         if (buffer == nullptr)
             return kZpdevNoMemory;
-        delete[] frame->m_pixels;
+        LXKeepPictureBuffer(frame->m_pixels);
         frame->m_pixels = buffer;
     } else {
         buffer = frame->m_pixels;
@@ -170,7 +175,7 @@ int zpQueueCapture(LXcaptureSettings* settings, bool autoShutter, bool newBuffer
     if (rc != kZpdevOk) {
         LXRecordCaptureQueued(r).store(0);
         if (newBuffer) {
-            delete[] frame->m_pixels;
+            LXKeepPictureBuffer(frame->m_pixels);
             frame->m_pixels = nullptr;
             frame->m_pixelBytes = 0;
         }
@@ -221,7 +226,7 @@ void zpCaptureCallback(int result, void* user)
                                         ? (context->largeWidth / b) * (context->largeHeight / v)
                                         : (context->width / b) * (context->height / v);
         LXimage* frame = settings->m_frame;
-        auto* unpacked = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pixels * 2)];
+        auto* unpacked = LXNewPictureBuffer(pixels * 2);
         if (unpacked == nullptr) {
             settings->m_result = kZpdevNoMemory;
         } else {
@@ -229,11 +234,11 @@ void zpCaptureCallback(int result, void* user)
             const int rc = ZpdevUnpackImage(frame->m_pixels, unpacked, &size, 0);
             settings->m_result = static_cast<std::int16_t>(rc);
             if (rc == kZpdevOk) {
-                delete[] frame->m_pixels;
+                LXKeepPictureBuffer(frame->m_pixels);
                 frame->m_pixels = unpacked;
                 frame->m_pixelBytes = static_cast<std::int32_t>(size);
             } else {
-                delete[] unpacked;  // the frame keeps the packed data
+                LXKeepPictureBuffer(unpacked);  // the frame keeps the packed data
             }
         }
     }

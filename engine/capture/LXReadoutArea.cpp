@@ -16,19 +16,18 @@ bool ClampsFullReadout(const std::string& sensorCode)
     return sensorCode == "K0" || sensorCode == "K746";
 }
 
-// Cuts the area out of the descriptor's samples into a buffer of its own.
+// Cuts the area out of the descriptor's samples, in their own buffer: each row moves to where
+// the picture's row lies, never past the samples still to be moved (the picture's rows are no
+// longer than the frame's, and start no later), so no second block of a frame is mapped, faulted
+// and zeroed for it. The buffer keeps its size; the descriptor counts the picture's bytes.
 void CutArea(LXimage& image, const LXReadoutArea& area, int width, int height)
 {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    auto* cut = new std::uint8_t[count * 2];
-    const std::uint16_t* from = image.Samples16();
-    auto* to = reinterpret_cast<std::uint16_t*>(cut);
+    std::uint16_t* samples = image.Samples16();
     for (int y = 0; y < height; ++y)
-        std::memcpy(to + static_cast<std::size_t>(y) * width,
-                    from + static_cast<std::size_t>(area.y + y) * area.rowLength + area.x,
-                    static_cast<std::size_t>(width) * 2);
-    delete[] image.m_pixels;
-    image.m_pixels = cut;
+        std::memmove(samples + static_cast<std::size_t>(y) * width,
+                     samples + static_cast<std::size_t>(area.y + y) * area.rowLength + area.x,
+                     static_cast<std::size_t>(width) * 2);
     image.m_width = static_cast<std::int16_t>(width);
     image.m_height = static_cast<std::int16_t>(height);
     image.m_pixelBytes = static_cast<std::int32_t>(count * 2);

@@ -196,10 +196,23 @@ double LXFullScaleShare(const std::uint16_t* samples, std::size_t count)
 {
     if (samples == nullptr || count == 0)
         return 0.0;
-    std::size_t full = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        full += samples[i] >= 4095 ? 1 : 0;
-    return static_cast<double>(full) / static_cast<double>(count);
+    // A full frame is counted in pieces on the workers: on the saving thread alone the pass over
+    // a 50-MP frame's 100 MB held up the correction, and so the file, by 20 ms and more.
+    constexpr std::size_t kPiece = std::size_t{1} << 21;  // samples, 4 MB
+    const int pieces = static_cast<int>((count + kPiece - 1) / kPiece);
+    std::vector<std::size_t> full(static_cast<std::size_t>(pieces), 0);
+    LXRunOnWorkers(pieces, 0, [&](int k) {
+        const std::size_t first = static_cast<std::size_t>(k) * kPiece;
+        const std::size_t end = std::min(count, first + kPiece);
+        std::size_t n = 0;
+        for (std::size_t i = first; i < end; ++i)
+            n += samples[i] >= 4095 ? 1 : 0;
+        full[static_cast<std::size_t>(k)] = n;
+    });
+    std::size_t total = 0;
+    for (const std::size_t n : full)
+        total += n;
+    return static_cast<double>(total) / static_cast<double>(count);
 }
 
 namespace {
@@ -281,6 +294,14 @@ LXSaving::LXSaving(const LXSavingSetup& setup)
 }
 
 LXSaving::~LXSaving() = default;
+
+LXSavingResult::~LXSavingResult()
+{
+    delete[] thumbnail;
+    LXKeepPictureBuffer(raw.m_pixels);
+    raw.m_pixels = nullptr;
+    raw.m_pixelBytes = 0;
+}
 
 LXSavingSetup LXMakeSavingSetup()
 {

@@ -91,7 +91,9 @@ struct LXSavingResult {
     int shot = 0;
 
     LXSavingResult() = default;
-    ~LXSavingResult() { delete[] thumbnail; }
+    // The samples still held (once the report is installed: those of the picture the view showed
+    // before) are kept for the next capture's frame or picture, already mapped.
+    ~LXSavingResult();
     LXSavingResult(const LXSavingResult&) = delete;
     LXSavingResult& operator=(const LXSavingResult&) = delete;
 };

@@ -18,8 +18,10 @@ void* operator new(std::size_t size)
 {
     for (;;) {
         if (void* p = std::malloc(size != 0 ? size : 1)) {
-            if (size >= kAdviseFrom)
+            if (size >= kAdviseFrom) {
                 LXAdviseLargePages(p, size);
+                LXNoteLargeBlock(size);
+            }
             return p;
         }
         const std::new_handler handler = std::get_new_handler();

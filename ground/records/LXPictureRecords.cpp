@@ -752,6 +752,10 @@ LXcaptureSettings::~LXcaptureSettings()
     std::free(m_request);
     std::free(m_completion);
     if (m_frame != nullptr) {
+        // A capture dropped before its frame came (a press queues its own) gives its frame's
+        // buffer back for the next capture's frame.
+        LXKeepPictureBuffer(m_frame->m_pixels);
+        m_frame->m_pixels = nullptr;
         m_frame->Clear();
         delete m_frame;
         m_frame = nullptr;
