@@ -408,11 +408,23 @@ std::vector<LXWaitingCapture> LXWaitingCaptures()
 {
     LXApp& app = wxGetApp();
     std::vector<LXWaitingCapture> waiting;
-    std::lock_guard<std::mutex> lock(app.m_captureStackLock);
-    for (std::int32_t i = 0; i < app.m_captureStackCount; ++i)
-        if (const LXSavingJob* job = app.m_captureStack[i])
-            waiting.push_back({LXLoadNarrow(job->picture.m_path), NeededBytes(*job)});
-    return waiting;
+    // While it waits for space, the saving thread takes a capture off the stack now and then to
+    // look at the disk again, and puts it back when there is still no room. Counted at that
+    // moment, the capture in hand would be missing from the close's words and from the list a
+    // second termination request leaves: the look is short and waited for (a capture saved
+    // meanwhile is simply no longer waiting). The thread takes a capture only under the stack's
+    // lock, so none is in hand while the lock is held with the flag down.
+    for (int look = 0;; ++look) {
+        std::unique_lock<std::mutex> lock(app.m_captureStackLock);
+        if (!g_waitingForSpace || g_jobInHand == 0 || app.m_savingRunning == 0 || look >= 1000) {
+            for (std::int32_t i = 0; i < app.m_captureStackCount; ++i)
+                if (const LXSavingJob* job = app.m_captureStack[i])
+                    waiting.push_back({LXLoadNarrow(job->picture.m_path), NeededBytes(*job)});
+            return waiting;
+        }
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 namespace {

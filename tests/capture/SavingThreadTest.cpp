@@ -240,6 +240,46 @@ TEST_F(SavingTest, GivingUpTheWaitingCapturesTakesTheOneTheThreadHoldsForALook)
     m_frame->StopSavingThread();
 }
 
+// The captures a close names while they wait for disk space (its words, and the list a second
+// termination request leaves) count the one the thread holds for a look at the disk. (Named at
+// that moment, the close said "1 captures wait" of two, and the one in hand was never listed.)
+TEST_F(SavingTest, TheCapturesNamedAtACloseCountTheOneTheThreadHoldsForALook)
+{
+    LXApp& app = wxGetApp();
+    const PMTRS_STX rec = MakeSavingRecord(64, 48);
+    for (const char* name : {"w_001.dng", "w_002.dng"})
+        Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
+    std::atomic<bool> halted{false}, inLook{false};
+    LXSetFreeDiskProvider([&](const wxString&) {
+        if (halted && !inLook && app.SavingJobCount() == 1) {
+            inLook = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return std::uint64_t{1};
+    });
+    m_frame->StartSavingThread();
+    ASSERT_TRUE(WaitReports(1));
+    ASSERT_TRUE(LXSavingWaitsForSpace());
+    halted = true;
+    for (int i = 0; i < 500 && !inLook; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(inLook) << "the thread did not look at the disk again";
+    ASSERT_EQ(app.SavingJobCount(), 1) << "the thread holds one of the two for its look";
+
+    std::vector<wxString> named;
+    for (const LXWaitingCapture& c : LXWaitingCaptures()) {
+        named.push_back(c.path);
+        EXPECT_GT(c.bytes, 0u) << c.path;
+    }
+    std::sort(named.begin(), named.end());
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_TRUE(named[0].EndsWith("w_001.dng")) << named[0];
+    EXPECT_TRUE(named[1].EndsWith("w_002.dng")) << named[1];
+    EXPECT_EQ(LXGiveUpCapturesWaitingForSpace(), 2);
+    LXSetFreeDiskProvider(nullptr);
+    m_frame->StopSavingThread();
+}
+
 TEST_F(SavingTest, ADiagnosticCaptureIsNotCorrected)
 {
     // A dark is named and readable, yet a diagnostic capture is written as it arrived.

@@ -24,6 +24,7 @@
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/capture/QHYCaptureData.h"
+#include "capture/MainWindowFixture.h"
 #include "capture/SavingTestSupport.h"
 #include "engine/app/LXDialogOpeners.h"
 #include "ui/frame/LXProgramOpeners.h"
@@ -134,14 +135,14 @@ struct ShotPlan {
     int wheel;       // position of wheel 1 (0: none)
 };
 
-class NShotRig : public SavingTest {
+class NShotRig : public OnMainWindow<SavingTest> {
 protected:
     // The device clock's speed on a rig without a serial lens.
     static constexpr double kRigSpeed = 50;
 
     void SetUp() override
     {
-        SavingTest::SetUp();
+        OnMainWindow<SavingTest>::SetUp();
         LXApp& app = wxGetApp();
         m_prefs = static_cast<lxStatePrefs&>(app);
         m_dialogs.Install();
@@ -222,7 +223,7 @@ protected:
         LXSetFreeMemoryProvider(nullptr);
         m_dialogs.Uninstall();
         m_speed.reset();
-        SavingTest::TearDown();
+        OnMainWindow<SavingTest>::TearDown();
     }
 
     static void ResetRun()

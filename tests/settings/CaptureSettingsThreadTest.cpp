@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/MainWindowFixture.h"
 #include "capture/ReceptionTestSupport.h"
 #include "common/LXRealMenu.h"
 #include "common/LXTypeKeys.h"
@@ -30,11 +31,11 @@ struct DurableWrite {
 
 }  // namespace
 
-class CaptureSettingsThreadTest : public ReceptionTest {
+class CaptureSettingsThreadTest : public OnMainWindow<ReceptionTest> {
 protected:
     void SetUp() override
     {
-        ReceptionTest::SetUp();
+        OnMainWindow<ReceptionTest>::SetUp();
         // The settings tables in a preferences folder of the test's, as a first start leaves them.
         LXApp& app = wxGetApp();
         m_savedPrefsFolder = app.m_prefsFolder;
@@ -53,7 +54,7 @@ protected:
         LXWaitForSettingsWrites();
         LXSetWriteFaultInjector({});
         wxGetApp().m_prefsFolder = m_savedPrefsFolder;
-        ReceptionTest::TearDown();
+        OnMainWindow<ReceptionTest>::TearDown();
     }
 
     // Notes the thread of every file put in place; a settings file's write is held until Release
