@@ -61,14 +61,9 @@ public:
     virtual bool CaptureDarkSignature(bool ask) = 0;
     virtual void RetireQHYCapture() = 0;
 
-    // N-shot runs: the capture state (0 idle, 1 to 4 a capture, 5 to 7 a live view), the end of a
-    // run, the top menus while one runs, and the colour wheels it turns.
-    virtual int CaptureState() const = 0;
-    virtual void SetCaptureState(int state) = 0;
-    virtual void EndNShotRun() = 0;
+    // The top menus while a run or a live view holds them. (The run's capture state, its end and
+    // the wheels it turns are the capture session's and the device layer's.)
     virtual void EnableTopMenus(bool enable, bool keepThumbnails) = 0;
-    virtual bool SetColorWheels(int shot, bool waitLast) = 0;
-    virtual bool ChkColorWheel(int wheel) = 0;
 
     // The capture bar's controls after a change of the settings it shows, and its lamp.
     virtual void UpdateCaptureBar() = 0;
