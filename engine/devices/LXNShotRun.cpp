@@ -76,8 +76,8 @@ bool LXCountSavedRunShot(bool flatsOrTarget)
     app.m_nshotCancelled = 0;
     if (app.m_useNShotTable == 0 || flatsOrTarget)
         return true;
-    // What follows a table's run are commands of the main window: without one there is none.
-    LXMainWindow* window = app.MainWindow();
+    // What follows a table's run are commands of the session's window: without one there is none.
+    LXMainWindow* window = LXSession().Window();
     if (app.m_calibrateSettings.m_developOnCapture != 0 && window != nullptr) {
         if (cancelled) {
             // Delete all pictures acts on the whole folder, not only on the run's pictures: the

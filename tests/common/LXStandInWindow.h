@@ -58,7 +58,6 @@ public:
     void OnZephConnect() override { Note("OnZephConnect"); }
     bool CaptureDarkSignature(bool) override { Note("CaptureDarkSignature"); return false; }
     void RetireQHYCapture() override { Note("RetireQHYCapture"); }
-    void EnableTopMenus(bool, bool) override { Note("EnableTopMenus"); }
     void UpdateCaptureBar() override { Note("UpdateCaptureBar"); }
     void ShowLampState(bool) override { Note("ShowLampState"); }
     void AddDevelopedPicture(const wxString& path) override { m_developed.push_back(path); }
