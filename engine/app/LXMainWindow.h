@@ -49,8 +49,9 @@ public:
     virtual void SetStatusField(int field, const wxString& text) = 0;
 
     // The camera router's hand-over of a new live frame. (The camera-back captures, their
-    // reception and the saving thread's start are the capture session's: capture/
-    // LXCaptureSession.h.)
+    // reception, the saving thread's start, the run's capture state, counts and end are the
+    // capture session's: capture/LXCaptureSession.h; the wheels a run turns are the device
+    // layer's: devices/LXRigCalls.h.)
     virtual void OnLiveFrame() = 0;
 
     // The window's capture work: a QHYCCD exposure, the serial back's connection, the dark
@@ -60,15 +61,6 @@ public:
     virtual void OnZephConnect() = 0;
     virtual bool CaptureDarkSignature(bool ask) = 0;
     virtual void RetireQHYCapture() = 0;
-
-    // N-shot runs: the capture state (0 idle, 1 to 4 a capture, 5 to 7 a live view), the end of a
-    // run, the top menus while one runs, and the colour wheels it turns.
-    virtual int CaptureState() const = 0;
-    virtual void SetCaptureState(int state) = 0;
-    virtual void EndNShotRun() = 0;
-    virtual void EnableTopMenus(bool enable, bool keepThumbnails) = 0;
-    virtual bool SetColorWheels(int shot, bool waitLast) = 0;
-    virtual bool ChkColorWheel(int wheel) = 0;
 
     // The capture bar's controls after a change of the settings it shows, and its lamp.
     virtual void UpdateCaptureBar() = 0;

@@ -26,30 +26,6 @@ LXCaptureSession& LXSession()
 
 namespace {
 
-// The rig of the N-shot runner: the one installed, else the program's rig of the main window
-// (null without either).
-LXNShotRig* SessionRig()
-{
-    if (LXNShotRig* installed = LXInstalledNShotRig())
-        return installed;
-    LXMainWindow* window = LXSession().Window();
-    return window != nullptr ? &LXRigOf(*window) : nullptr;
-}
-
-// The run's counts end it through the main window's run state (the engine's run rules take it);
-// without a window there is no run to end.
-void SessionCheckRunComplete()
-{
-    if (LXMainWindow* window = LXSession().Window())
-        LXCheckRunComplete(*window);
-}
-
-void SessionCountLostShot()
-{
-    if (LXMainWindow* window = LXSession().Window())
-        LXCountLostShot(*window);
-}
-
 std::function<void(int, const wxString&)> SessionStatus(LXCaptureSession& session)
 {
     return [&session](int field, const wxString& text) { session.StatusField(field, text); };
@@ -129,7 +105,7 @@ public:
         if (m_session.m_bar != nullptr)
             m_session.m_bar->DescribeFromBar(description);
     }
-    void EndRunIfComplete() override { SessionCheckRunComplete(); }
+    void EndRunIfComplete() override { LXCheckRunComplete(); }
     void EnableMenus() override { m_session.Notify(LXRunChange::MenusOn); }
     void ShowReceived(const LXpicture* listed) override
     {
@@ -159,8 +135,8 @@ public:
         m_session.Message(text, caption, 0, true);
     }
     void UpdateCaptureButton() override { m_session.Notify(LXRunChange::CaptureButton); }
-    void CheckRunComplete() override { SessionCheckRunComplete(); }
-    void CountLostShot() override { SessionCountLostShot(); }
+    void CheckRunComplete() override { LXCheckRunComplete(); }
+    void CountLostShot() override { LXCountLostShot(); }
 
 private:
     LXCaptureSession& m_session;
@@ -259,8 +235,7 @@ LXPressOutcome LXCaptureSession::Press(LXNShotRig& rig)
     // A capture started while the pictures of the last one are still being saved: their saving
     // reports are not this capture's, and it is in progress (a close waits for it) until it
     // and they are saved.
-    LXMainWindow* window = Window();
-    const int earlierUnsaved = window != nullptr ? LXUnsavedShotsOfRun(*window) : 0;
+    const int earlierUnsaved = LXUnsavedShotsOfRun();
     app.m_captureRunning = 1;
     app.m_nshotEarlierUnsaved = earlierUnsaved;
     app.m_nshotTotal = 1;
@@ -282,7 +257,7 @@ LXPressOutcome LXCaptureSession::Press(LXNShotRig& rig)
             app.m_captureRunning = 0;
             if (queued != 0) {
                 StatusField(0, wxString::Format("Capture not queued (%d)", queued));
-                SessionCountLostShot();
+                LXCountLostShot();
                 return LXPressOutcome::NotQueued;
             }
             return LXPressOutcome::Started;
@@ -333,11 +308,8 @@ void LXCaptureSession::TakeWaitingPress()
         run.waitingPresses = 0;
         return;
     }
-    LXNShotRig* rig = SessionRig();
-    if (rig == nullptr)
-        return;
     --run.waitingPresses;
-    Press(*rig);
+    Press(LXProgramRig());
 }
 
 void LXCaptureSession::Cancel()
@@ -431,9 +403,6 @@ void LXCaptureSession::RunNShotStep(bool continuing)
 {
     if (m_stepping)
         return;
-    LXNShotRig* rig = SessionRig();
-    if (rig == nullptr)
-        return;
     // While the step runs a press does nothing; a close that came meanwhile (in the pause, or in
     // a message box of a device) is carried out once the step has returned.
     struct Stepping {
@@ -451,19 +420,17 @@ void LXCaptureSession::RunNShotStep(bool continuing)
     } stepping(*this);
 
     LXSessionStepper window(*this);
-    LXRunNShotStep(continuing, *rig, window, run.step, m_closeAfterPause);
+    LXRunNShotStep(continuing, LXProgramRig(), window, run.step, m_closeAfterPause);
 }
 
 void LXCaptureSession::EndNShotExposure()
 {
-    if (LXNShotRig* rig = SessionRig())
-        LXEndNShotExposure(*rig, run.step.nextShot, SessionStatus(*this));
+    LXEndNShotExposure(LXProgramRig(), run.step.nextShot, SessionStatus(*this));
 }
 
 void LXCaptureSession::EndNShotCapture()
 {
-    if (LXNShotRig* rig = SessionRig())
-        LXEndNShotCapture(*rig, run.step);
+    LXEndNShotCapture(LXProgramRig(), run.step);
     SetCaptureState(4);
 }
 
@@ -504,6 +471,55 @@ void LXCaptureSession::EndRun()
     m_captureState = 0;
     Notify(LXRunChange::CaptureState | LXRunChange::MenusOn | LXRunChange::BarControls);
     if (app.m_monitorOffDuringNShot != 0)
-        if (LXNShotRig* rig = SessionRig())
-            rig->MonitorPower(true);
+        LXProgramRig().MonitorPower(true);
+}
+
+void LXCaptureSession::CountQHYShot()
+{
+    LXApp& app = wxGetApp();
+    --app.m_nshotTotal;
+    --app.m_nshotTaken;
+    if (app.m_captureRunning == 0 && app.m_nshotTaken == app.m_nshotSaved && app.m_nshotEarlierUnsaved == 0) {
+        app.m_nshotRunActive = 0;
+        EndRun();
+    }
+}
+
+void LXCaptureSession::EndFailedQHYShot()
+{
+    if (LXIsNShotExposure())
+        EndNShotCapture();
+    else
+        wxGetApp().m_captureRunning = 0;
+    CountQHYShot();
+}
+
+void LXCaptureSession::CameraLost()
+{
+    LXApp& app = wxGetApp();
+    if (app.m_captureRunning != 0) {
+        // A shot of the run is on its way: its panels go off and it is counted as lost.
+        LXCheckShotLight(SessionStatus(*this), "PanelsOff", LXProgramRig().PanelsOff(app.m_nshotTableIndex));
+        EndNShotCapture();
+        // A paused step leaves its pause and counts its shot itself.
+        if (!m_stepping)
+            LXCountLostShot();
+    } else if ((m_captureState == 1 || m_captureState == 3) && app.m_nshotSaved < app.m_nshotTaken) {
+        // A single capture released a moment ago.
+        LXCountLostShot();
+    }
+}
+
+void LXCaptureSession::ToggleNShot()
+{
+    LXApp& app = wxGetApp();
+    app.m_useNShotTable = app.m_useNShotTable != 0 ? 0 : 1;
+    // The thread starts or stops once the command under way has returned.
+    if (app.m_tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0) {
+        app.CallAfter([] { LXSession().StopSavingThread(); });
+    } else {
+        LXFreeTripleBuffers(run);
+        app.CallAfter([] { LXSession().StartSavingThread(); });
+    }
+    Notify(LXRunChange::BarControls);
 }

@@ -53,8 +53,8 @@ public:
     void SetNotices(LXCaptureNotices* notices) { m_notices = notices; }
     void SetBarReads(LXCaptureBarReads* bar) { m_bar = bar; }
     LXCaptureNotices* Notices() const { return m_notices; }
-    // The main window whose run rules the engine's N-shot counts and rig take (they are written
-    // for LXMainWindow: devices/LXNShotRun.h, devices/LXDeviceRig.h); null: the application's.
+    // The main window the run's QHYCCD exposures and a close's saving wait go to (the run's rules
+    // and counts need none); null: the application's.
     void SetWindow(LXMainWindow* window) { m_window = window; }
     LXMainWindow* Window() const;
     // A new window begins with a session without a run: no capture, press, step or report
@@ -126,6 +126,22 @@ public:
     // Ends a run whose pictures are all saved: the status line says how it went, capture state 0,
     // menus, bar, monitors.
     void EndRun();
+    // A QHYCCD picture of the run was saved, or lost (its shot is counted off the planned and
+    // started ones): the run ends once its shots are saved, no shot is taken and no earlier run's
+    // picture is still to come.
+    void CountQHYShot();
+    // A QHYCCD shot whose picture cannot be added: the capture phase ends (as EndNShotCapture in
+    // an N-shot exposure, else only the shot's flag is cleared) and the shot is counted.
+    void EndFailedQHYShot();
+    // The camera back went away: a shot of the run on its way has its panels switched off, ends
+    // the capture phase and is counted as lost (a paused step counts it itself); a single capture
+    // released a moment ago is counted as lost.
+    void CameraLost();
+    // Capture > Use N-Shot Table: switches the table on or off. A Triple-Shot run's pictures are
+    // combined on the GUI thread, so the saving thread stops when such a table comes on; otherwise
+    // the Triple-Shot buffers are freed and the saving thread starts (both once the current event
+    // is over). The capture bar follows.
+    void ToggleNShot();
     // While a step runs or pauses a press does nothing and a close is put off.
     bool Stepping() const { return m_stepping; }
     // A close that arrived during a step's pause: the pause ends as a stop, and the window's

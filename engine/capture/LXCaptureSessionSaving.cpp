@@ -185,8 +185,8 @@ void LXCaptureSession::OnSavingReport(const LXSavingThreadData& data)
             flatsOrTarget = IsFlatsOrTarget(picture.m_header);
             ++savedMatches;
         }
-        for (int k = 0; k < savedMatches && window != nullptr; ++k)
-            LXCountSavedRunShot(*window, flatsOrTarget);
+        for (int k = 0; k < savedMatches; ++k)
+            LXCountSavedRunShot(flatsOrTarget);
         AfterSavedReport(*this, savedMatches > 0);
     } else if (result && (data.code == kLXSavedPicture || data.code == kLXSavingKept)) {
         run.jobsUnreported = std::max(run.jobsUnreported - 1, 0);
@@ -247,14 +247,13 @@ void LXCaptureSession::OnSavingReport(const LXSavingThreadData& data)
                              : wxString::Format("The capture could not be written and its picture is closed:\n%s",
                                                 result->picturePath),
                          "SAVING FAILED", wxOK | wxICON_ERROR);
-            if (window != nullptr)
-                LXCountKeptRunShot(*window);
+            LXCountKeptRunShot();
         }
         // A clipped shot is named at the run's end, before the run's last shot ends it.
         if (!kept && result->clipped)
             LXNoteClippedShot(result->shot, wxFileName(data.text).GetFullName());
-        for (int k = 0; k < savedMatches && window != nullptr; ++k)
-            LXCountSavedRunShot(*window, flatsOrTarget);
+        for (int k = 0; k < savedMatches; ++k)
+            LXCountSavedRunShot(flatsOrTarget);
         AfterSavedReport(*this, savedMatches > 0);
     } else if (data.code < 0) {
         if (data.code == kLXSavingHalted) {

@@ -31,6 +31,7 @@
 #include "engine/app/LXMainWindow.h"
 #include "engine/batch/LXFlatten.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "formats/files/LXFile.h"
 #include "formats/files/LXJpegFile.h"
 #include "formats/files/LXTiffStripWriter.h"
@@ -365,7 +366,7 @@ void LXSaving::SetSignatureLoader(std::function<int(AdaptiveDarkSignature&, cons
 
 void LXSaving::ShowStatus(const wxString& text)
 {
-    wxGetApp().CallAfter([text] { wxGetApp().ShowStatus(7, text); });
+    wxGetApp().CallAfter([text] { LXSession().Status(7, text); });
 }
 
 void LXSaving::ShowMessage(const wxString& caption, const wxString& text, long style)
@@ -1186,8 +1187,6 @@ LXStatusSink LXFrameStatusSink(LXMainWindow* owner)
     };
 }
 
-wxDEFINE_EVENT(LX_EVT_SAVING_REPORT, wxThreadEvent);
-
 namespace {
 
 std::function<void(const LXSavingThreadData&)>& ReportObserver()
@@ -1210,11 +1209,9 @@ void LXPostSavingReport(LXSavingThreadData data)
             observe(data);
         LXApp& app = wxGetApp();
         // A report that arrives once the close has begun finds the lists released: the file is
-        // on the disk, and the report only frees its buffers.
-        if (app.m_frame != nullptr && !app.m_shuttingDown) {
-            wxThreadEvent report(LX_EVT_SAVING_REPORT);
-            report.SetPayload(data);
-            app.m_frame->Frame().GetEventHandler()->ProcessEvent(report);
-        }
+        // on the disk, and the report only frees its buffers. The program's lists are kept while
+        // it has its main window.
+        if (app.m_frame != nullptr && !app.m_shuttingDown)
+            LXSession().OnSavingReport(data);
     });
 }

@@ -6,7 +6,7 @@
 // file only when something about it changed), corrects the raw frame, makes the preview, view
 // image and thumbnail, writes the main raw file with the preview appended and, when the
 // picture's files settings ask for it, a low-resolution companion, flushes both to the disk and
-// reports back to the main window (LXFrame::OnSavingThreadData) through the GUI thread.
+// reports back to the capture session (LXCaptureSession::OnSavingReport) through the GUI thread.
 //
 // No capture is lost:
 //  - A correction or preview step that fails does not stop the job: the raw frame is written as
@@ -113,11 +113,9 @@ struct LXSavingThreadData {
     std::shared_ptr<LXSavingResult> result;  // null in a final report
 };
 
-// Hands a report to the main window on the GUI thread (any thread), as an LX_EVT_SAVING_REPORT
-// event whose payload is the report, which the window handles at once. A report that finds no
-// main window frees its buffers.
+// Hands a report to the capture session on the GUI thread (any thread), which takes it at once
+// (LXCaptureSession::OnSavingReport). A report that finds no main window frees its buffers.
 void LXPostSavingReport(LXSavingThreadData data);
-wxDECLARE_EVENT(LX_EVT_SAVING_REPORT, wxThreadEvent);
 
 // Everything the thread copies from the application when it is made.
 struct LXSavingSetup {

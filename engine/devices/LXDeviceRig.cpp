@@ -1,12 +1,13 @@
-// The main window's N-shot rig. The serial shutter's and the wheel's commands go to the device
-// layer (the main window's commands of the same names do the same).
+// The program's N-shot rig. The serial shutter's, the lights' and the wheels' commands go to the
+// device layer, the captures to the capture session (the main window's commands of the same names
+// do the same).
 #include "engine/devices/LXDeviceRig.h"
-
-#include <memory>
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXMainWindow.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureReception.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXRunCapture.h"
 #include "engine/devices/LXRigCalls.h"
 #include "engine/devices/LXWheelCommands.h"
@@ -14,17 +15,18 @@
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXMonitorPower.h"
 
-LXNShotRig& LXRigOf(LXMainWindow& window)
+LXNShotRig& LXProgramRig()
 {
     if (LXNShotRig* installed = LXInstalledNShotRig())
         return *installed;
-    static std::unique_ptr<LXDeviceRig> own;
-    static LXMainWindow* ownWindow = nullptr;
-    if (!own || ownWindow != &window) {
-        own = std::make_unique<LXDeviceRig>(window);
-        ownWindow = &window;
-    }
-    return *own;
+    // No state of its own: one for the program's life.
+    static LXDeviceRig own;
+    return own;
+}
+
+LXNShotRig& LXRigOf(LXMainWindow&)
+{
+    return LXProgramRig();
 }
 
 int LXDeviceRig::ViewingLights(bool on) { return LXViewingLights(on); }
@@ -36,8 +38,8 @@ int LXDeviceRig::LightsOff(int table) { return LXLightsOff(table); }
 int LXDeviceRig::TiggerOn(int ms) { return LXTiggerOn(ms); }
 int LXDeviceRig::TiggerOff(int ms) { return LXTiggerOff(ms); }
 int LXDeviceRig::DevicesOff(int table, int ms) { return LXDevicesOff(table, ms); }
-bool LXDeviceRig::SetColorWheels(int shot, bool waitLast) { return LXSetColorWheels(m_window, shot, waitLast); }
-bool LXDeviceRig::ChkColorWheel(int wheel) { return LXChkColorWheel(m_window, wheel); }
+bool LXDeviceRig::SetColorWheels(int shot, bool waitLast) { return LXSetColorWheels(shot, waitLast); }
+bool LXDeviceRig::ChkColorWheel(int wheel) { return LXWheelCheck(wheel); }
 void LXDeviceRig::SetColorWheelHome(int wheel, bool wait) { LXWheelHome(wheel, wait); }
 bool LXDeviceRig::DisarmSerialShutter() { return wxGetApp().DisarmSerialShutter(); }
 bool LXDeviceRig::SetSerialAperture(std::int16_t position, bool force) { return wxGetApp().SetSerialAperture(position, force); }
@@ -51,10 +53,18 @@ int LXDeviceRig::GetDeviceRecords()
     PMTRS_STX* params = nullptr;
     return zpGetDeviceRecords(&devices, &record, &params, false);
 }
-int LXDeviceRig::QueueCapture(bool release) { return LXQueueCapture(m_window, release); }
-int LXDeviceRig::QueueShot(int ms) { return LXQueueShot(m_window, ms); }
-void LXDeviceRig::DropQueuedCaptures() { LXDropQueuedCaptures(m_window); }
-bool LXDeviceRig::QHYRequestCapture(int ms) { return LXQHYRequestCapture(m_window, ms); }
+int LXDeviceRig::QueueCapture(bool release) { return LXSession().QueueCapture(release); }
+int LXDeviceRig::QueueShot(int ms)
+{
+    const LXNShotShotExposure exposure(ms);
+    return LXSession().QueueCapture(true);
+}
+void LXDeviceRig::DropQueuedCaptures() { LXSession().DropQueuedCaptures(); }
+bool LXDeviceRig::QHYRequestCapture(int ms)
+{
+    LXMainWindow* window = m_window != nullptr ? m_window : LXSession().Window();
+    return window != nullptr && LXQHYRequestCapture(*window, ms);
+}
 int LXDeviceRig::WaitCaptureState()
 {
     // While the exposure runs the window answers (its paints, timers, the window manager) and

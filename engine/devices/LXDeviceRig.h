@@ -1,15 +1,17 @@
 #pragma once
-// The main window's N-shot rig: the rig its runner and device commands take every light, wheel,
-// shutter and camera action through.
+// The program's N-shot rig: the rig the capture session's runner and the device commands take
+// every light, wheel, shutter and camera action through.
 
 #include "engine/devices/LXNShotRig.h"
 
 class LXMainWindow;
 
-// The program's rig for the main window: each action goes to the code that does it.
+// The program's rig: each action goes to the code that does it. Only a QHYCCD exposure is the
+// window's (its worker lives there): the window given, else the capture session's.
 class LXDeviceRig : public LXNShotRig {
 public:
-    explicit LXDeviceRig(LXMainWindow& window) : m_window(window) {}
+    LXDeviceRig() = default;
+    explicit LXDeviceRig(LXMainWindow& window) : m_window(&window) {}
 
     int ViewingLights(bool on) override;
     int PanelGpioStep(bool on) override;
@@ -38,8 +40,10 @@ public:
     void SleepMs(int ms) override;
 
 protected:
-    LXMainWindow& m_window;
+    LXMainWindow* m_window = nullptr;
 };
 
-// The rig the runner of the main window uses: the one installed, else the program's rig.
+// The rig the runner uses: the one installed, else the program's rig.
+LXNShotRig& LXProgramRig();
+// The same, for the device commands of a main window.
 LXNShotRig& LXRigOf(LXMainWindow& window);

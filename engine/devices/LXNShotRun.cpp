@@ -6,63 +6,63 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXMainWindow.h"
-#include "engine/capture/LXRunCapture.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXSavingRun.h"
 #include "ground/platform/LXUserDialogs.h"
 
 namespace {
 
-bool RunInProgress(const LXApp& app, const LXMainWindow& frame)
+bool RunInProgress(const LXApp& app)
 {
     // A live preview's states (5 to 7) are no capture.
-    return app.m_nshotRunActive != 0 || app.m_nshotSavePending != 0 ||
-           (frame.CaptureState() >= 1 && frame.CaptureState() <= 4);
+    const int state = LXSession().CaptureState();
+    return app.m_nshotRunActive != 0 || app.m_nshotSavePending != 0 || (state >= 1 && state <= 4);
 }
 
 }  // namespace
 
-bool LXCheckRunComplete(LXMainWindow& frame)
+bool LXCheckRunComplete()
 {
     LXApp& app = wxGetApp();
-    if (app.m_captureRunning != 0 || !RunInProgress(app, frame) || app.m_nshotEarlierUnsaved > 0)
+    if (app.m_captureRunning != 0 || !RunInProgress(app) || app.m_nshotEarlierUnsaved > 0)
         return false;
     const int target = app.m_nshotSavePending != 0 ? app.m_nshotTaken : app.m_nshotTotal;
     if (app.m_nshotSaved < target)
         return false;
     app.m_nshotRunActive = 0;
-    frame.EndNShotRun();
+    LXSession().EndRun();
     return true;
 }
 
-void LXCountKeptRunShot(LXMainWindow& frame)
+void LXCountKeptRunShot()
 {
     LXApp& app = wxGetApp();
     if (app.m_nshotEarlierUnsaved <= 0)
         return;
     --app.m_nshotEarlierUnsaved;
-    LXCheckRunComplete(frame);
+    LXCheckRunComplete();
 }
 
-int LXUnsavedShotsOfRun(const LXMainWindow& frame)
+int LXUnsavedShotsOfRun()
 {
     const LXApp& app = wxGetApp();
-    if (!RunInProgress(app, frame))
+    if (!RunInProgress(app))
         return 0;
     return app.m_nshotEarlierUnsaved + std::max(0, app.m_nshotTaken - app.m_nshotSaved);
 }
 
-void LXCountLostShot(LXMainWindow& frame)
+void LXCountLostShot()
 {
     LXApp& app = wxGetApp();
     if (app.m_nshotTotal > 0)
         --app.m_nshotTotal;
     if (app.m_nshotTaken > 0)
         --app.m_nshotTaken;
-    LXCheckRunComplete(frame);
+    LXCheckRunComplete();
 }
 
 // The saving report of a camera back counts each saved picture of the run here.
-bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget)
+bool LXCountSavedRunShot(bool flatsOrTarget)
 {
     LXApp& app = wxGetApp();
     // The reports of an earlier run's pictures come before this run's (one saving thread).
@@ -71,12 +71,14 @@ bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget)
     else
         ++app.m_nshotSaved;
     const bool cancelled = app.m_nshotCancelled != 0;
-    if (!LXCheckRunComplete(frame))
+    if (!LXCheckRunComplete())
         return false;
     app.m_nshotCancelled = 0;
     if (app.m_useNShotTable == 0 || flatsOrTarget)
         return true;
-    if (app.m_calibrateSettings.m_developOnCapture != 0) {
+    // What follows a table's run are commands of the session's window: without one there is none.
+    LXMainWindow* window = LXSession().Window();
+    if (app.m_calibrateSettings.m_developOnCapture != 0 && window != nullptr) {
         if (cancelled) {
             // Delete all pictures acts on the whole folder, not only on the run's pictures: the
             // question says so.
@@ -87,18 +89,18 @@ bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget)
                 "\n(every picture shown, not only this run's: they are moved to the DEVevudor folder)\n"
                 "and reset the numbering?";
             if (LXMessageBox(question, "N-SHOT TABLE TERMINATED",
-                             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &frame.Frame()) == wxYES) {
+                             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &window->Frame()) == wxYES) {
                 wxCommandEvent deleteAll(wxEVT_MENU, 10051);
-                wxPostEvent(&frame.Frame(), deleteAll);
+                wxPostEvent(&window->Frame(), deleteAll);
             }
         } else {
             wxCommandEvent develop(wxEVT_MENU, 10182);
             develop.SetInt(1);
-            wxPostEvent(&frame.Frame(), develop);
+            wxPostEvent(&window->Frame(), develop);
         }
     }
     // The runner queued each capture of the run itself; the camera waits for the next one.
     if (app.m_shutterCom < 0 && app.m_triggerCount < 1)
-        LXQueueCapture(frame, false);
+        LXSession().QueueCapture(false);
     return true;
 }

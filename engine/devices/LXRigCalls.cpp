@@ -1,9 +1,10 @@
 // The runner's light, laser, trigger and wheel calls, passed on to the light methods of the
-// application object and the wheel commands of the main window.
+// application object and the wheel commands of the device layer.
 #include "engine/devices/LXRigCalls.h"
 
 #include "engine/app/LXApp.h"
-#include "engine/app/LXMainWindow.h"
+#include "engine/devices/LXWheelCommands.h"
+#include "ground/platform/LXUserDialogs.h"
 
 namespace {
 
@@ -69,11 +70,41 @@ int LXDevicesOff(int table, int ms)
         return -1;
     return wxGetApp().DevicesOff(t, ms);
 }
-bool LXSetColorWheels(LXMainWindow& frame, int shot, bool waitLast)
+bool LXSetColorWheels(int shot, bool waitLast)
 {
-    return frame.SetColorWheels(shot, waitLast);
-}
-bool LXChkColorWheel(LXMainWindow& frame, int wheel)
-{
-    return frame.ChkColorWheel(wheel);
+    LXApp& app = wxGetApp();
+    bool reached = true;
+    const int tableIndex = app.m_nshotTableIndex;
+    for (int i = 0; i < app.m_wheelCount && i < 4; ++i) {
+        int target = 0;
+        if (app.m_wheelsHomeNext == 0) {
+            if (shot < 0 || shot >= kNShotShots || tableIndex < 0 || tableIndex >= kNShotTableCount) {
+                app.WriteHardwareLog(wxString::Format("*** Wheel %d: shot %d is not in the N-shot table\n", i + 1, shot));
+                reached = false;
+                continue;
+            }
+            target = app.m_nshotTables[tableIndex].wheelPosition[shot][i];
+            if (target < 0 || target > 3) {
+                app.WriteHardwareLog(wxString::Format(
+                    "*** Wheel %d: position %d of shot %d is not a wheel position; the wheel is not moved\n", i + 1,
+                    target, shot + 1));
+                reached = false;
+                continue;
+            }
+        }
+        if (app.m_wheelPositionUnknown[i] != 0 && !LXWheelHome(i, true)) {
+            reached = false;
+            continue;
+        }
+        int steps = target - app.m_wheelPositions[i];
+        if (steps < 0)
+            steps += 4;
+        for (int k = 0; k < steps; ++k)
+            if (!LXWheelTurn(i, k + 1 < steps || waitLast))
+                reached = false;
+    }
+    // The box finds the main window, when there is one, as its parent.
+    if (app.m_promptAfterWheelTurn != 0)
+        LXMessageBox("Hit Ok to continue", "COLOR WHEEL PAUSE", wxOK | wxCENTRE);
+    return reached;
 }

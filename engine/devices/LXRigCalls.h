@@ -1,9 +1,7 @@
 #pragma once
 // The light, laser, trigger and wheel operations the N-shot runner and the capture commands call,
-// as small functions over the application object and the main window. Light results: -1 nothing
+// as small functions over the application object and the device layer. Light results: -1 nothing
 // could be done, 0 done, another value a device result code already shown to the user.
-
-class LXMainWindow;
 
 int LXViewingLights(bool on);
 int LXPanelGpioStep(bool on);
@@ -19,6 +17,9 @@ int LXLightsOff(int table);
 int LXTiggerOn(int ms);
 int LXTiggerOff(int ms);
 int LXDevicesOff(int table, int ms);
-// Wheels: false when the wheel code reports a failure.
-bool LXSetColorWheels(LXMainWindow& frame, int shot, bool waitLast);
-bool LXChkColorWheel(LXMainWindow& frame, int wheel);
+// Turns every wheel to its position for shot `shot` of the running table (home with
+// m_wheelsHomeNext); the last advance of each wheel waits only with waitLast. A wheel whose
+// position is unknown is sent home first. A failed turn does not stop the others; false when
+// some wheel did not reach its position (the reason is in the hardware log). With
+// m_promptAfterWheelTurn set it ends with the "COLOR WHEEL PAUSE" box, wheels or none.
+bool LXSetColorWheels(int shot, bool waitLast);

@@ -96,15 +96,6 @@ public:
     std::vector<std::string> seen;
 };
 
-// The main window's part of the engine's run rules, as the main window passes it on: the capture
-// state and the end of a run are the session's.
-class SessionStandIn final : public LXStandInWindow {
-public:
-    int CaptureState() const override { return LXSession().CaptureState(); }
-    void SetCaptureState(int state) override { LXSession().SetCaptureState(state); }
-    void EndNShotRun() override { LXSession().EndRun(); }
-};
-
 // The program's rig over the stand-in window, with the wheels and monitors (none here) recorded
 // instead of asked of the window; the camera's actions are the program's.
 class SessionRecordingRig final : public LXDeviceRig {
@@ -154,9 +145,8 @@ protected:
         app.CreateCaptureList();
         app.m_cameraRoute = LXcameraRoute{};
         app.m_frame = &m_window;
-        // The saving reports come to the window's frame as events; the stand-in's frame passes
-        // them on to the session as the main window does.
-        m_window.Frame().Bind(LX_EVT_SAVING_REPORT, &CaptureSessionTest::OnReport, this);
+        // The saving reports go to the session; each saved one is noted first.
+        LXSetSavingReportObserver([this](const LXSavingThreadData& data) { OnReport(data); });
 
         LXZpSimReset();
         LXSetDeviceClockSpeed(50);
@@ -202,7 +192,7 @@ protected:
         session.SetNotices(nullptr);
         session.SetBarReads(nullptr);
         session.Reset();
-        m_window.Frame().Unbind(LX_EVT_SAVING_REPORT, &CaptureSessionTest::OnReport, this);
+        LXSetSavingReportObserver(nullptr);
         LXZpSimReset();
         app.m_frame = nullptr;
         app.m_cameraRoute = LXcameraRoute{};
@@ -234,12 +224,10 @@ protected:
         LXTempDirTest::TearDown();
     }
 
-    void OnReport(wxThreadEvent& report)
+    void OnReport(const LXSavingThreadData& data)
     {
-        const LXSavingThreadData data = report.GetPayload<LXSavingThreadData>();
         if (data.code == kLXSavedPicture)
             m_saved.push_back(SessionUtf8(wxFileName(data.text).GetFullName()));
-        LXSession().OnSavingReport(data);
     }
 
     // Attaches a simulated back of that model and connects it; the saving thread runs.
@@ -265,7 +253,7 @@ protected:
         EXPECT_TRUE(LXPumpPendingEvents());
     }
 
-    SessionStandIn m_window;
+    LXStandInWindow m_window;
     RecordingNotices m_notices;
     std::unique_ptr<SessionRecordingRig> m_rig;
     std::vector<std::string> m_saved;

@@ -1,6 +1,6 @@
 #pragma once
 // A main window for engine tests that run without a display: it keeps what the engine tells it
-// (the status line, the capture state, the developed pictures, the commands it was asked for)
+// (the status line, the developed pictures, the commands it was asked for)
 // and does nothing else. Its frame is never created, so it has no toolkit window: it serves as
 // the parent the engine hands to the openers and the dialog sink, never to be shown.
 // Display-free: the wxFrame is only constructed, never created, and never destroyed (its
@@ -58,12 +58,6 @@ public:
     void OnZephConnect() override { Note("OnZephConnect"); }
     bool CaptureDarkSignature(bool) override { Note("CaptureDarkSignature"); return false; }
     void RetireQHYCapture() override { Note("RetireQHYCapture"); }
-    int CaptureState() const override { return m_captureState; }
-    void SetCaptureState(int state) override { m_captureState = state; }
-    void EndNShotRun() override { Note("EndNShotRun"); }
-    void EnableTopMenus(bool, bool) override { Note("EnableTopMenus"); }
-    bool SetColorWheels(int, bool) override { Note("SetColorWheels"); return false; }
-    bool ChkColorWheel(int) override { Note("ChkColorWheel"); return false; }
     void UpdateCaptureBar() override { Note("UpdateCaptureBar"); }
     void ShowLampState(bool) override { Note("ShowLampState"); }
     void AddDevelopedPicture(const wxString& path) override { m_developed.push_back(path); }
@@ -72,5 +66,4 @@ private:
     void Note(const std::string& call) { m_calls.push_back(call); }
 
     std::map<int, wxString> m_status;
-    int m_captureState = 0;
 };

@@ -202,9 +202,9 @@ TEST_F(NShotRunner, ARunOverTwoChainedTablesTakesEachShotInItsOrder)
 
     // The run ends with its sixth saved picture.
     for (int i = 0; i < 5; ++i)
-        EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false));
+        EXPECT_FALSE(LXCountSavedRunShot(false));
     EXPECT_EQ(m_frame->m_captureMessage, "Saving...");
-    EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
+    EXPECT_TRUE(LXCountSavedRunShot(false));
     EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_EQ(m_frame->m_captureMessage, "");
     EXPECT_EQ(app.m_nshotRunActive, 0);
@@ -320,8 +320,8 @@ TEST_F(NShotRunner, CtrlQDuringAPauseTakesThePausedShotThenStops)
     Arrive();
     EXPECT_EQ(m_frame->m_captureMessage, "Saving...");
     EXPECT_EQ(Shots().size(), 2u);
-    LXCountSavedRunShot(*m_frame, false);
-    LXCountSavedRunShot(*m_frame, false);
+    LXCountSavedRunShot(false);
+    LXCountSavedRunShot(false);
     EXPECT_EQ(m_frame->CaptureState(), 0);
 }
 
@@ -413,7 +413,7 @@ TEST_F(NShotRunner, FaultRowsEndWithLightsOffAndEveryPictureTakenSaved)
         EXPECT_EQ(app.m_captureRunning, 0);
         EXPECT_EQ(app.m_nshotTaken, c.picturesTaken);
         for (int i = 0; i < c.picturesTaken; ++i)
-            LXCountSavedRunShot(*m_frame, false);
+            LXCountSavedRunShot(false);
         EXPECT_EQ(m_frame->CaptureState(), 0) << "the run ended with its last saved picture";
         EXPECT_EQ(app.m_nshotRunActive, 0);
         EXPECT_EQ(m_rig.calls.back(), "Monitor on");
@@ -444,7 +444,7 @@ TEST_F(NShotRunner, AnIdleCtrlQDoesNotStopTheNextRun)
         Arrive();
     EXPECT_EQ(Shots().size(), 6u);
     for (int i = 0; i < 6; ++i)
-        LXCountSavedRunShot(*m_frame, false);
+        LXCountSavedRunShot(false);
     EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_TRUE(m_dialogs.Requests().empty()) << "no \"Delete pictures and reset?\"";
 }
@@ -474,7 +474,7 @@ TEST_F(NShotRunner, ClosingDuringAPauseStopsTheRunAndClosesAfterTheLoop)
     EXPECT_EQ(closes, 2) << "the window is closed again once the step has left its loop";
     EXPECT_EQ(m_frame->CaptureState(), 4);
     EXPECT_EQ(app.m_nshotTaken, 1);
-    LXCountSavedRunShot(*m_frame, false);
+    LXCountSavedRunShot(false);
     EXPECT_EQ(m_frame->CaptureState(), 0);
 }
 
@@ -532,7 +532,7 @@ TEST_F(NShotRunner, SingleCapturesThroughTheTriggerBoxAndTheQhyCamera)
         EXPECT_EQ(m_rig.calls, c.expected);
         EXPECT_EQ(app.m_captureRunning, 0);
         EXPECT_EQ(m_frame->m_captureMessage, "Capturing...");
-        EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
+        EXPECT_TRUE(LXCountSavedRunShot(false));
         EXPECT_EQ(m_frame->CaptureState(), 0);
     }
 }
@@ -556,14 +556,14 @@ TEST_F(NShotRunner, ACaptureStartedWhileTheLastOneIsSavedEndsAfterItsOwnPicture)
         app.m_shutterCom = c.shutterCom;
         Capture();
         Capture();
-        EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false)) << "the first picture's report ended the second capture";
+        EXPECT_FALSE(LXCountSavedRunShot(false)) << "the first picture's report ended the second capture";
         EXPECT_EQ(m_frame->CaptureState(), 1);
         EXPECT_EQ(m_frame->m_captureMessage, "Capturing...");
-        EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
+        EXPECT_TRUE(LXCountSavedRunShot(false));
         EXPECT_EQ(m_frame->CaptureState(), 0);
         // The next capture, with nothing left to save, ends with its own picture.
         Capture();
-        EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
+        EXPECT_TRUE(LXCountSavedRunShot(false));
         EXPECT_EQ(m_frame->CaptureState(), 0);
     }
 
@@ -574,9 +574,9 @@ TEST_F(NShotRunner, ACaptureStartedWhileTheLastOneIsSavedEndsAfterItsOwnPicture)
     app.m_cameraOpened = 1;
     Capture();
     Capture();
-    LXCountKeptRunShot(*m_frame);
+    LXCountKeptRunShot();
     EXPECT_EQ(m_frame->CaptureState(), 1);
-    EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false)) << "a kept earlier picture held the new capture";
+    EXPECT_TRUE(LXCountSavedRunShot(false)) << "a kept earlier picture held the new capture";
     EXPECT_EQ(m_frame->CaptureState(), 0);
 
     // An N-shot run started while the last run's pictures are saved counts only its own.
@@ -587,15 +587,15 @@ TEST_F(NShotRunner, ACaptureStartedWhileTheLastOneIsSavedEndsAfterItsOwnPicture)
     for (int i = 0; i < 6; ++i)
         Arrive();
     for (int i = 0; i < 4; ++i)
-        EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false));
+        EXPECT_FALSE(LXCountSavedRunShot(false));
     Capture();
     EXPECT_EQ(m_frame->m_captureMessage, "Capturing shot 1/6...");
     for (int i = 0; i < 6; ++i)
         Arrive();
     for (int i = 0; i < 7; ++i)
-        EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false)) << "report " << i + 1 << " of 8 ended the run";
+        EXPECT_FALSE(LXCountSavedRunShot(false)) << "report " << i + 1 << " of 8 ended the run";
     EXPECT_EQ(m_frame->m_captureMessage, "Saving...");
-    EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
+    EXPECT_TRUE(LXCountSavedRunShot(false));
     EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_EQ(Status(7), "N-shot run done: 6 shots taken, 6 saved");
 }

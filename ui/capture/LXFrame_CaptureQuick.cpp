@@ -31,5 +31,5 @@ void LXFrame::SaveTripleShotDng()
 {
     LXSaveTripleShotOfRun(LXSession().run);
     // The run then ends as every N-shot run does once its shots are saved or lost, and says so.
-    LXCheckRunComplete(*this);
+    LXCheckRunComplete();
 }

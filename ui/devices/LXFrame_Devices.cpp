@@ -1,6 +1,7 @@
 // The main window's side of the capture command and the N-shot runner: the capture session
-// (capture/LXCaptureSession.h) carries out the press and each step; the window ends a live view
-// and takes the view's keys for a press, and counts the QHYCCD shots and a camera lost mid-run.
+// (capture/LXCaptureSession.h) carries out the press, each step, the count of the QHYCCD shots, a
+// camera lost mid-run and the table's toggle; the window ends a live view and takes the view's
+// keys for a press.
 #include <wx/app.h>
 
 #include "engine/app/LXApp.h"
@@ -98,38 +99,17 @@ void LXFrame::EndNShotCapture()
 
 void LXFrame::CountSavedShot()
 {
-    LXApp& app = wxGetApp();
-    --app.m_nshotTotal;
-    --app.m_nshotTaken;
-    if (app.m_captureRunning == 0 && app.m_nshotTaken == app.m_nshotSaved && app.m_nshotEarlierUnsaved == 0) {
-        app.m_nshotRunActive = 0;
-        EndNShotRun();
-    }
+    LXSession().CountQHYShot();
 }
 
 void LXFrame::EndFailedQHYShot()
 {
-    if (IsNShotExposure())
-        EndNShotCapture();
-    else
-        wxGetApp().m_captureRunning = 0;
-    CountSavedShot();
+    LXSession().EndFailedQHYShot();
 }
 
 void LXFrame::NShotCameraLost()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_captureRunning != 0) {
-        // A shot of the run is on its way: its panels go off and it is counted as lost.
-        LXCheckShotLight(StatusOf(*this), "PanelsOff", LXRigOf(*this).PanelsOff(app.m_nshotTableIndex));
-        EndNShotCapture();
-        // A paused step leaves its pause and counts its shot itself.
-        if (!LXSession().Stepping())
-            LXCountLostShot(*this);
-    } else if ((CaptureState() == 1 || CaptureState() == 3) && app.m_nshotSaved < app.m_nshotTaken) {
-        // A single capture released a moment ago.
-        LXCountLostShot(*this);
-    }
+    LXSession().CameraLost();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,15 +117,7 @@ void LXFrame::NShotCameraLost()
 
 void LXFrame::ToggleNShot()
 {
-    LXApp& app = wxGetApp();
-    app.m_useNShotTable = app.m_useNShotTable != 0 ? 0 : 1;
-    if (app.m_tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0) {
-        CallAfter([this] { StopSavingThread(); });
-    } else {
-        LXFreeDarkGainBuffers(*this);
-        CallAfter([this] { StartSavingThread(); });
-    }
-    LXBarUpdateControls(*this);
+    LXSession().ToggleNShot();
 }
 
 void LXFrame::RunTriggerOnlyTable()

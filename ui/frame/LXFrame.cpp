@@ -206,9 +206,6 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     if (wxGetApp().m_startAsPanel == 1)
         status->Hide();
 
-    // The saving thread's reports arrive as events (capture/LXSaving.h).
-    Bind(LX_EVT_SAVING_REPORT,
-         [this](wxThreadEvent& report) { OnSavingThreadData(report.GetPayload<LXSavingThreadData>()); });
     // The capture session tells this window what to show of the run.
     AttachCaptureSession();
 

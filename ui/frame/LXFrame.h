@@ -89,7 +89,7 @@ public:
     void RefreshImageView(bool setFocus) override;
     void RedoReadout() override;
     // The capture state is the capture session's (capture/LXCaptureSession.h).
-    int CaptureState() const override;
+    int CaptureState() const;
     void UpdateCaptureBar() override;
     void ShowLampState(bool on) override;
 
@@ -292,8 +292,9 @@ public:
     void OnCancelQueuedCaptures(wxCommandEvent& event);
     void OnCaptureCommand(wxCommandEvent& event);
     void OnMultispectralSetup(wxCommandEvent& event);
-    // Wheels (GUI thread): each command returns false, with the reason in the error log, when
-    // the wheel number is not in the table, a step failed or the wheel did not become ready.
+    // Wheels (GUI thread; the device layer's commands, devices/LXWheelCommands.h and
+    // devices/LXRigCalls.h): each returns false, with the reason in the error log, when the wheel
+    // number is not in the table, a step failed or the wheel did not become ready.
     bool ChkColorWheel(int wheel);
     bool TurnColorWheel(int wheel, bool wait);
     bool SetColorWheelHome(int wheel, bool wait);
@@ -396,14 +397,12 @@ public:
     void EndNShotExposure();
     // Ends the capture phase of a run: wheels home, flags cleared, capture state 4.
     void EndNShotCapture();
-    // Counts a saved QHYCCD picture of the run, ending the run after its last one.
+    // The run's counts and end, the camera lost mid-run and the table's toggle: the capture
+    // session's (LXCaptureSession::CountQHYShot, EndFailedQHYShot, EndRun, CameraLost,
+    // ToggleNShot).
     void CountSavedShot();
-    // A QHYCCD shot whose picture cannot be added: ends the capture phase, counts it as lost.
     void EndFailedQHYShot();
-    // Ends a run whose pictures are all saved: capture state 0, menus, bar, monitors.
     void EndNShotRun();
-    // The camera back went away during a run: lights off, the capture phase ended, the shot
-    // that cannot arrive counted as lost.
     void NShotCameraLost();
     void ToggleNShot();
     void RunTriggerOnlyTable();

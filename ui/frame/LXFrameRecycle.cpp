@@ -106,8 +106,8 @@ public:
     }
     void EnableTopMenus(bool enable) override
     {
-        if (wxGetApp().m_frame != nullptr)
-            wxGetApp().m_frame->EnableTopMenus(enable, false);
+        if (LXFrame* frame = LXAppFrame())
+            frame->EnableTopMenus(enable, false);
     }
     void ShowDiskSpace() override {}
     void StartContactThread() override
