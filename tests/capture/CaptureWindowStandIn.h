@@ -20,7 +20,7 @@
 #include "ground/platform/LXUserDialogs.h"
 
 // The main window of the capture tests without a display. It takes the capture session as the
-// program's window does: the saving thread's reports, the capture state and the end of a run go
+// program's window does: the capture state and the end of a run go
 // to the session; the session's status texts are kept as the status line's, and its messages go
 // to the program's boxes and notices (which the tests' dialog recorder takes). The window's
 // commands that tests give (the saving thread, queueing, a received frame, dropping captures,
@@ -31,7 +31,6 @@ class CaptureWindowStandIn final : public LXStandInWindow, public LXCaptureNotic
 public:
     CaptureWindowStandIn() : m_own(OwnFrame())
     {
-        m_own.Bind(LX_EVT_SAVING_REPORT, &CaptureWindowStandIn::OnReport, this);
         LXCaptureSession& session = LXSession();
         session.Reset();
         session.SetWindow(this);
@@ -46,7 +45,6 @@ public:
             session.SetNotices(nullptr);
             session.SetBarReads(nullptr);
         }
-        m_own.Unbind(LX_EVT_SAVING_REPORT, &CaptureWindowStandIn::OnReport, this);
         // What was queued to this window and not yet handled goes with it, as with a window
         // destroyed; the frame itself is kept (see OwnFrame).
         m_own.DeletePendingEvents();
@@ -68,9 +66,9 @@ public:
     void OnCaptureReceived(int captureNumber) { LXSession().OnCaptureReceived(captureNumber); }
     bool ZephFlatten() { return LXAssignCaptureFlats(LXSession().run.capture); }
     void OnSavingThreadData(const LXSavingThreadData& data) { LXSession().OnSavingReport(data); }
-    int CaptureState() const override { return LXSession().CaptureState(); }
-    void SetCaptureState(int state) override { LXSession().SetCaptureState(state); }
-    void EndNShotRun() override { LXSession().EndRun(); }
+    int CaptureState() const { return LXSession().CaptureState(); }
+    void SetCaptureState(int state) { LXSession().SetCaptureState(state); }
+    void EndNShotRun() { LXSession().EndRun(); }
 
     // LXCaptureNotices
     using LXStandInWindow::Status;
@@ -108,7 +106,6 @@ private:
         frames->push_back(std::make_unique<wxFrame>());
         return *frames->back();
     }
-    void OnReport(wxThreadEvent& report) { OnSavingThreadData(report.GetPayload<LXSavingThreadData>()); }
 
     wxFrame& m_own;
 };
