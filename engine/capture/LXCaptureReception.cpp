@@ -21,6 +21,7 @@
 #include "engine/capture/LXCaptureReception.h"
 #include "engine/capture/LXCaptureRun.h"
 #include "engine/capture/LXQuickPreview.h"
+#include "engine/capture/LXQuickPreviewThread.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/capture/LXSavingJob.h"
 #include "formats/files/LXFile.h"
@@ -500,11 +501,15 @@ void HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, L
 // Step 19 of a single capture or an N-shot shot: the quick preview (a preview that fails has told
 // the user; the frame is kept all the same), the picture listed and its frame handed to the saving
 // thread. False when the list was locked: the capture then waits in the capture list with its
-// frame, and nothing is listed.
-bool ReceiveSingleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, bool named, LXpicture*& listed)
+// frame, and nothing is listed. The preview's first half, which reads the frame, is done before
+// the frame goes; its second half is the preview thread's, which shows the listed picture once it
+// is made (shownLater), so that the window's thread is free meanwhile.
+bool ReceiveSingleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, bool named, LXpicture*& listed,
+                       bool& shownLater)
 {
     LXcapture* capture = run.capture;
-    LXQuickPreview(capture);
+    shownLater = false;
+    std::unique_ptr<LXQuickPreviewWork> preview = LXPrepareQuickPreview(capture);
     std::unique_ptr<LXimage> frame(capture->m_settings.m_frame);
     capture->m_settings.m_frame = nullptr;
     capture->m_picture.m_frameImage = nullptr;
@@ -524,6 +529,11 @@ bool ReceiveSingleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run,
     }
     listed = app.GetPicture(app.m_currentPicture);
     run.listed = listed;
+    if (preview && listed != nullptr) {
+        preview->listed = listed;
+        LXQueueQuickPreview(std::move(preview));
+        shownLater = true;
+    }
     if (named) {
         HandOffToSaving(app, window, run, listed, frame);
     } else {
@@ -612,11 +622,13 @@ LXAfterReception LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, 
     if (run.capture != nullptr) {
         const bool named = DescribeAndName(app, window, run);
         LXpicture* listed = nullptr;
+        bool shownLater = false;
         if (triple)
             listed = ReceiveTripleShot(app, window, run);
-        else if (!ReceiveSingleShot(app, window, run, named, listed))
+        else if (!ReceiveSingleShot(app, window, run, named, listed, shownLater))
             return LXAfterReception::Nothing;
-        window.ShowReceived(listed);
+        if (!shownLater)
+            window.ShowReceived(listed);
     }
 
     CheckMemory(frameBytes);

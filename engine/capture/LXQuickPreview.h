@@ -1,24 +1,80 @@
 #pragma once
-// The quick correction of a received capture on the GUI thread: the ".raw" sensor dump, the
-// dark-corrected reduced preview that goes into the view images (LXQuickPreview), the per-shot
+// The quick correction of a received capture: the ".raw" sensor dump, the dark-corrected reduced
+// preview that goes into the view images (LXQuickPreview, or in two halves for a reception:
+// LXPrepareQuickPreview on the GUI thread, the rest on the preview thread), the per-shot
 // correction of a Triple-Shot (LXQuickPreviewTriple) and the combined Triple-Shot DNG
 // (LXSaveTripleShot). What the main window holds of the run (its Triple-Shot dark and gain
 // buffers, the step of the run, the listed picture of the first shot) comes in as arguments.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include <wx/string.h>
+
+#include "ground/records/LXPictureRecords.h"
+
 struct LXcapture;
-struct LXpicture;
+struct LXlutBlock;
 struct PMTRS_STX;
+
+// What a preview takes of the program's settings: read on the GUI thread when the preview is
+// prepared, so that the thread that builds it reads nothing the GUI thread may change meanwhile.
+struct LXPreviewSettings {
+    int separation = 0;       // the colour separation shown (0: none)
+    int pane = 640;           // the view pane's side: the preview's longest side
+    LXcropRect crop{-1, -1, 0, 0, 0, 0, 0};  // the view's geometry
+    wxString toneFolder;
+    int thumbSide = 0;
+};
+
+// One capture's preview between its two halves. The GUI thread made the dark-corrected samples
+// (from the frame, before the frame went to the saving thread); the preview thread makes from
+// them the reduced preview, the display image and the thumbnail, reading only what this holds.
+struct LXQuickPreviewWork {
+    LXQuickPreviewWork();
+    ~LXQuickPreviewWork();
+    LXQuickPreviewWork(const LXQuickPreviewWork&) = delete;
+    LXQuickPreviewWork& operator=(const LXQuickPreviewWork&) = delete;
+
+    LXpicture picture;          // the capture's picture as described (no frame): takes the
+                                // reduced preview, its sizes and the thumbnail
+    LXimage sample{true};       // the dark-corrected samples: the view's develop image
+    LXimage display{false};     // the display image made from them
+    std::unique_ptr<LXlutBlock> luts;
+    LXPreviewSettings settings;
+    bool grey = false;
+    bool blackTakenOff = false;  // the dark levels are off the samples
+    int code = 0;               // 0, or the step that failed (told when it is shown)
+    int callResult = 0;
+    // The listed picture it is shown in, and that picture's path: it is looked for in the list
+    // again before anything goes into it (it may have been closed meanwhile). Null: none.
+    const LXpicture* listed = nullptr;
+    wxString path;
+};
+
+// The first half of a capture's preview, on the GUI thread: everything that reads the frame
+// (the row clamp, the region levels into the record, the dark subtraction on the workers into a
+// buffer kept from an earlier capture). Null when it failed, which the user has been told;
+// the frame is then free to go as it is.
+std::unique_ptr<LXQuickPreviewWork> LXPrepareQuickPreview(LXcapture* capture);
+// The second half, on any thread: the reduced preview, the display image, the tone file and the
+// thumbnail (work.code tells a failed step).
+void LXBuildQuickPreview(LXQuickPreviewWork& work);
+// Shows a built preview (GUI thread): a failed one is told; a made one goes into its listed
+// picture when that is still open, and into the view images when that picture is the current
+// one; then the window is told to show the picture. A preview whose picture was closed, or
+// after the close began, is only freed.
+void LXShowQuickPreview(std::unique_ptr<LXQuickPreviewWork> work);
 
 // Writes the capture's frame as read beside its file, with the extension ".raw". False without a
 // capture; true otherwise, also when nothing could be written.
 bool LXDumpRawCapture(const LXcapture* capture);
 
-// The dark-corrected reduced preview of the capture, its thumbnail and the view images. 0, or the
-// code of the failing step (shown to the user); -1 without a camera or a complete capture.
+// The dark-corrected reduced preview of the capture, its thumbnail and the view images, all at
+// once on the calling (GUI) thread. 0, or the code of the failing step (shown to the user); -1
+// without a camera or a complete capture.
 int LXQuickPreview(LXcapture* capture);
 
 // One shot of a Triple-Shot run.

@@ -1,0 +1,165 @@
+// The preview thread: the quick previews' heavy steps off the window's thread (see
+// capture/LXQuickPreviewThread.h).
+#include "engine/capture/LXQuickPreviewThread.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include <wx/app.h>
+
+#include "engine/app/LXApp.h"
+#include "engine/app/LXThread.h"
+#include "engine/capture/LXQuickPreview.h"
+
+namespace {
+
+// The previews between the reception and their showing. Queued and built ones are owned here;
+// the one in hand is the thread's.
+struct PreviewQueue {
+    std::mutex lock;
+    std::condition_variable_any changed;
+    std::deque<std::unique_ptr<LXQuickPreviewWork>> queued;
+    std::deque<std::unique_ptr<LXQuickPreviewWork>> built;
+    int inHand = 0;
+    bool showPosted = false;  // a showing is posted to the GUI thread and has not run yet
+    std::function<void()> gate;
+    std::weak_ptr<LXThread> thread;
+};
+
+PreviewQueue& PreviewWorkQueue()
+{
+    static PreviewQueue queue;
+    return queue;
+}
+
+class PreviewThread final : public LXThread {
+public:
+    PreviewThread() : LXThread("quick preview") {}
+
+protected:
+    void Entry(std::stop_token stop) override
+    {
+        PreviewQueue& q = PreviewWorkQueue();
+        for (;;) {
+            std::unique_ptr<LXQuickPreviewWork> work;
+            std::function<void()> gate;
+            {
+                std::unique_lock<std::mutex> lock(q.lock);
+                q.changed.wait(lock, stop, [&q] { return !q.queued.empty(); });
+                // Asked to end (the close): the preview in hand was finished; the others stay
+                // queued, unshown.
+                if (stop.stop_requested())
+                    return;
+                work = std::move(q.queued.front());
+                q.queued.pop_front();
+                ++q.inHand;
+                gate = q.gate;
+            }
+            if (gate)
+                gate();
+            LXBuildQuickPreview(*work);
+            bool post = false;
+            {
+                std::lock_guard<std::mutex> lock(q.lock);
+                q.built.push_back(std::move(work));
+                --q.inHand;
+                post = !q.showPosted && wxTheApp != nullptr;
+                q.showPosted = q.showPosted || post;
+            }
+            q.changed.notify_all();
+            // One showing posted at a time: it shows every preview built by then.
+            if (post)
+                wxTheApp->CallAfter([] { LXShowBuiltPreviews(false); });
+        }
+    }
+    // A GUI thread waiting for the previews to be built waits no more for this thread.
+    void OnExit() override
+    {
+        PreviewQueue& q = PreviewWorkQueue();
+        // Taken once, so that a waiter between its look and its wait cannot miss the notice.
+        { const std::lock_guard<std::mutex> lock(q.lock); }
+        q.changed.notify_all();
+    }
+};
+
+}  // namespace
+
+void LXQueueQuickPreview(std::unique_ptr<LXQuickPreviewWork> work)
+{
+    if (!work)
+        return;
+    PreviewQueue& q = PreviewWorkQueue();
+    std::shared_ptr<LXThread> running;
+    {
+        std::lock_guard<std::mutex> lock(q.lock);
+        running = q.thread.lock();
+        if (running && running->StopRequested())
+            running.reset();
+        q.queued.push_back(std::move(work));
+    }
+    q.changed.notify_all();
+    if (running || wxGetApp().m_shuttingDown)
+        return;
+    auto thread = std::make_shared<PreviewThread>();
+    {
+        std::lock_guard<std::mutex> lock(q.lock);
+        q.thread = thread;
+    }
+    if (LXStartThread(thread))
+        return;
+    // No thread: the previews waiting are built here, in order, and shown.
+    for (;;) {
+        std::unique_ptr<LXQuickPreviewWork> next;
+        {
+            std::lock_guard<std::mutex> lock(q.lock);
+            if (q.queued.empty())
+                break;
+            next = std::move(q.queued.front());
+            q.queued.pop_front();
+        }
+        LXBuildQuickPreview(*next);
+        {
+            std::lock_guard<std::mutex> lock(q.lock);
+            q.built.push_back(std::move(next));
+        }
+    }
+    LXShowBuiltPreviews(false);
+}
+
+void LXShowBuiltPreviews(bool waitAll)
+{
+    PreviewQueue& q = PreviewWorkQueue();
+    std::deque<std::unique_ptr<LXQuickPreviewWork>> built;
+    {
+        std::unique_lock<std::mutex> lock(q.lock);
+        if (waitAll) {
+            // Only while a thread is there to build them (one started is, before it runs): one
+            // asked to end by the close builds no more.
+            const auto building = [&q] {
+                const std::shared_ptr<LXThread> t = q.thread.lock();
+                return t != nullptr && !t->StopRequested();
+            };
+            q.changed.wait(lock, [&] { return q.inHand == 0 && (q.queued.empty() || !building()); });
+        }
+        built.swap(q.built);
+        q.showPosted = false;
+    }
+    for (auto& work : built)
+        LXShowQuickPreview(std::move(work));
+}
+
+int LXQuickPreviewsPending()
+{
+    PreviewQueue& q = PreviewWorkQueue();
+    std::lock_guard<std::mutex> lock(q.lock);
+    return static_cast<int>(q.queued.size() + q.built.size()) + q.inHand;
+}
+
+void LXSetQuickPreviewGate(std::function<void()> gate)
+{
+    PreviewQueue& q = PreviewWorkQueue();
+    std::lock_guard<std::mutex> lock(q.lock);
+    q.gate = std::move(gate);
+}
