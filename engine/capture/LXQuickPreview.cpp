@@ -12,7 +12,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include <wx/filename.h>
 
@@ -549,8 +551,28 @@ std::unique_ptr<LXQuickPreviewWork> LXPrepareQuickPreview(LXcapture* capture)
     return PrepareQuickPreview(capture, failed);
 }
 
+namespace {
+
+std::mutex g_previewGateLock;
+std::function<void()> g_previewGate;
+
+}  // namespace
+
+void LXSetQuickPreviewGate(std::function<void()> gate)
+{
+    const std::lock_guard<std::mutex> lock(g_previewGateLock);
+    g_previewGate = std::move(gate);
+}
+
 void LXBuildQuickPreview(LXQuickPreviewWork& work)
 {
+    std::function<void()> gate;
+    {
+        const std::lock_guard<std::mutex> lock(g_previewGateLock);
+        gate = g_previewGate;
+    }
+    if (gate)
+        gate();
     if (work.code != 0 || !work.luts || work.picture.m_header.m_params == nullptr)
         return;
     // The record the preview reads is the picture's own copy.

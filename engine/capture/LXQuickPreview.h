@@ -62,6 +62,8 @@ std::unique_ptr<LXQuickPreviewWork> LXPrepareQuickPreview(LXcapture* capture);
 // The second half, on any thread: the reduced preview, the display image, the tone file and the
 // thumbnail (work.code tells a failed step).
 void LXBuildQuickPreview(LXQuickPreviewWork& work);
+// Tests: called on the thread that builds a preview, before it builds it (null: none).
+void LXSetQuickPreviewGate(std::function<void()> gate);
 // Shows a built preview (GUI thread): a failed one is told; a made one goes into its listed
 // picture when that is still open, and into the view images when that picture is the current
 // one; then the window is told to show the picture. A preview whose picture was closed, or

@@ -24,7 +24,6 @@ struct PreviewQueue {
     std::deque<std::unique_ptr<LXQuickPreviewWork>> built;
     int inHand = 0;
     bool showPosted = false;  // a showing is posted to the GUI thread and has not run yet
-    std::function<void()> gate;
     std::weak_ptr<LXThread> thread;
 };
 
@@ -44,21 +43,20 @@ protected:
         PreviewQueue& q = PreviewWorkQueue();
         for (;;) {
             std::unique_ptr<LXQuickPreviewWork> work;
-            std::function<void()> gate;
             {
-                std::unique_lock<std::mutex> lock(q.lock);
-                q.changed.wait(lock, stop, [&q] { return !q.queued.empty(); });
-                // Asked to end (the close): the preview in hand was finished; the others stay
-                // queued, unshown.
-                if (stop.stop_requested())
+                std::lock_guard<std::mutex> lock(q.lock);
+                // Nothing left, or asked to end (the close: the preview in hand was finished,
+                // the others stay queued, unshown): the thread leaves, and the next preview
+                // queued starts another.
+                if (q.queued.empty() || stop.stop_requested()) {
+                    if (q.thread.lock().get() == this)
+                        q.thread.reset();
                     return;
+                }
                 work = std::move(q.queued.front());
                 q.queued.pop_front();
                 ++q.inHand;
-                gate = q.gate;
             }
-            if (gate)
-                gate();
             LXBuildQuickPreview(*work);
             bool post = false;
             {
@@ -91,25 +89,27 @@ void LXQueueQuickPreview(std::unique_ptr<LXQuickPreviewWork> work)
     if (!work)
         return;
     PreviewQueue& q = PreviewWorkQueue();
-    std::shared_ptr<LXThread> running;
+    std::shared_ptr<PreviewThread> thread;
     {
+        // The thread takes the queue under this lock and leaves only when it finds it empty: a
+        // thread found here takes this preview too; else a new one is started for it.
         std::lock_guard<std::mutex> lock(q.lock);
-        running = q.thread.lock();
-        if (running && running->StopRequested())
-            running.reset();
         q.queued.push_back(std::move(work));
-    }
-    q.changed.notify_all();
-    if (running || wxGetApp().m_shuttingDown)
-        return;
-    auto thread = std::make_shared<PreviewThread>();
-    {
-        std::lock_guard<std::mutex> lock(q.lock);
+        const std::shared_ptr<LXThread> running = q.thread.lock();
+        if (running && !running->StopRequested())
+            return;
+        if (wxGetApp().m_shuttingDown)
+            return;
+        thread = std::make_shared<PreviewThread>();
         q.thread = thread;
     }
     if (LXStartThread(thread))
         return;
     // No thread: the previews waiting are built here, in order, and shown.
+    {
+        std::lock_guard<std::mutex> lock(q.lock);
+        q.thread.reset();
+    }
     for (;;) {
         std::unique_ptr<LXQuickPreviewWork> next;
         {
@@ -155,11 +155,4 @@ int LXQuickPreviewsPending()
     PreviewQueue& q = PreviewWorkQueue();
     std::lock_guard<std::mutex> lock(q.lock);
     return static_cast<int>(q.queued.size() + q.built.size()) + q.inHand;
-}
-
-void LXSetQuickPreviewGate(std::function<void()> gate)
-{
-    PreviewQueue& q = PreviewWorkQueue();
-    std::lock_guard<std::mutex> lock(q.lock);
-    q.gate = std::move(gate);
 }

@@ -7,7 +7,6 @@
 // (it ends the preview in hand and takes no other). A preview queued or built and not yet shown
 // when the close begins is freed unshown.
 
-#include <functional>
 #include <memory>
 
 struct LXQuickPreviewWork;
@@ -23,6 +22,3 @@ void LXShowBuiltPreviews(bool waitAll);
 
 // Previews queued or being built, not yet shown.
 int LXQuickPreviewsPending();
-
-// Tests: called on the preview thread before it builds each preview (null: none).
-void LXSetQuickPreviewGate(std::function<void()> gate);
