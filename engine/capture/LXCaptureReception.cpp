@@ -466,14 +466,16 @@ LXpicture* ReceiveTripleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun
 }
 
 // The frame of a listed and named picture goes to the saving thread (the status line says
-// whether it went); a frame no thread takes stays with its picture.
-void HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, LXpicture* listed, std::unique_ptr<LXimage>& frame)
+// whether it went); a frame no thread takes stays with its picture. The saving thread changes the
+// frame only once the capture's preview (when there is one) has read it. True when it went.
+bool HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, LXpicture* listed,
+                     std::unique_ptr<LXimage>& frame, LXQuickPreviewWork* preview)
 {
     const auto [camRecord, camParams] = app.GetCurrentCamera();
     if (camRecord == nullptr || camParams == nullptr) {
         KeepFrameWithPicture(listed, frame);
         window.Status(7, "Capture to thread");
-        return;
+        return false;
     }
     app.m_pushingJob = 1;
     LXStoreNarrow(frame->m_name, LXLoadNarrow(camRecord->paramFolder));
@@ -485,6 +487,8 @@ void HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, L
     if (listed->m_header.m_params != nullptr)
         job->params = *listed->m_header.m_params;
     LXimage::Swap(job->image, *frame);
+    if (preview != nullptr)
+        job->frameRead = preview->FrameRead();
     const bool pushed = PushCaptureJob(run, app, job);
     app.m_pushingJob = 0;
     if (pushed) {
@@ -492,10 +496,14 @@ void HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, L
         window.Status(7, "Capture to thread");
     } else {
         LXimage::Swap(job->image, *frame);
+        // The frame stays here: the preview reads it now, before the job that waits for that goes.
+        if (preview != nullptr)
+            LXSubtractQuickPreview(*preview);
         frame->m_name[0] = 0;
         KeepFrameWithPicture(listed, frame);
         window.Status(7, "Capture not saved");
     }
+    return pushed;
 }
 
 // Step 19 of a single capture or an N-shot shot: the quick preview (a preview that fails has told
@@ -529,16 +537,23 @@ bool ReceiveSingleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run,
     }
     listed = app.GetPicture(app.m_currentPicture);
     run.listed = listed;
-    if (preview && listed != nullptr) {
-        preview->listed = listed;
-        LXQueueQuickPreview(std::move(preview));
-        shownLater = true;
-    }
+    bool toSaving = false;
     if (named) {
-        HandOffToSaving(app, window, run, listed, frame);
+        toSaving = HandOffToSaving(app, window, run, listed, frame, preview.get());
     } else {
         KeepFrameWithPicture(listed, frame);
         window.Status(7, "Capture not saved");
+    }
+    if (preview) {
+        // A frame that stays with its picture is read now: the picture may be closed (and its
+        // frame freed) at any time. One the saving thread took is read on the preview thread.
+        if (!toSaving)
+            LXSubtractQuickPreview(*preview);
+        if (listed != nullptr) {
+            preview->listed = listed;
+            LXQueueQuickPreview(std::move(preview));
+            shownLater = true;
+        }
     }
     return true;
 }

@@ -510,7 +510,8 @@ std::unique_ptr<LXQuickPreviewWork> PrepareQuickPreview(LXcapture* capture, int&
         } else {
             plan.kind = LXPreviewDark::Kind::Regions;
         }
-        LXSubtractPreviewDark(plan, frame.Samples16(), sample.Samples16());
+        work->plan = std::move(plan);
+        work->frameSamples = frame.Samples16();
         LXStoreNarrow(sample.m_name, LXLoadNarrow(picture.m_path));
         if (uncorrected)
             wxGetApp().ShowStatus(8, "Capture geometry does not fit the frame: preview not dark-corrected");
@@ -542,8 +543,17 @@ std::unique_ptr<LXQuickPreviewWork> PrepareQuickPreview(LXcapture* capture, int&
 
 }  // namespace
 
-LXQuickPreviewWork::LXQuickPreviewWork() = default;
+LXQuickPreviewWork::LXQuickPreviewWork() : m_frameRead(m_frameReadDone.get_future().share()) {}
 LXQuickPreviewWork::~LXQuickPreviewWork() = default;
+
+void LXSubtractQuickPreview(LXQuickPreviewWork& work)
+{
+    if (work.frameSamples == nullptr)
+        return;
+    LXSubtractPreviewDark(work.plan, work.frameSamples, work.sample.Samples16());
+    work.frameSamples = nullptr;
+    work.m_frameReadDone.set_value();
+}
 
 std::unique_ptr<LXQuickPreviewWork> LXPrepareQuickPreview(LXcapture* capture)
 {
@@ -573,6 +583,7 @@ void LXBuildQuickPreview(LXQuickPreviewWork& work)
     }
     if (gate)
         gate();
+    LXSubtractQuickPreview(work);
     if (work.code != 0 || !work.luts || work.picture.m_header.m_params == nullptr)
         return;
     // The record the preview reads is the picture's own copy.

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "engine/capture/LXPreviewDark.h"
 #include "ground/records/LXPictureRecords.h"
 
 struct LXcapture;
@@ -29,9 +31,11 @@ struct LXPreviewSettings {
     int thumbSide = 0;
 };
 
-// One capture's preview between its two halves. The GUI thread made the dark-corrected samples
-// (from the frame, before the frame went to the saving thread); the preview thread makes from
-// them the reduced preview, the display image and the thumbnail, reading only what this holds.
+// One capture's preview between its two halves. The GUI thread read what the record needs from
+// the frame and planned the dark subtraction; the preview thread takes the dark off the frame's
+// samples into a buffer of the preview's own (the frame, gone to the saving thread meanwhile, is
+// not changed or freed before: frameRead) and makes from them the reduced preview, the display
+// image and the thumbnail, reading only what this holds.
 struct LXQuickPreviewWork {
     LXQuickPreviewWork();
     ~LXQuickPreviewWork();
@@ -40,6 +44,8 @@ struct LXQuickPreviewWork {
 
     LXpicture picture;          // the capture's picture as described (no frame): takes the
                                 // reduced preview, its sizes and the thumbnail
+    LXPreviewDark plan;         // the dark subtraction
+    const std::uint16_t* frameSamples = nullptr;  // the frame's samples until they are read
     LXimage sample{true};       // the dark-corrected samples: the view's develop image
     LXimage display{false};     // the display image made from them
     std::unique_ptr<LXlutBlock> luts;
@@ -52,15 +58,29 @@ struct LXQuickPreviewWork {
     // again before anything goes into it (it may have been closed meanwhile). Null: none.
     const LXpicture* listed = nullptr;
     wxString path;
+
+    // Ready once the frame's samples are read (or will never be: the preview was dropped).
+    std::shared_future<void> FrameRead() { return m_frameRead; }
+
+private:
+    friend void LXSubtractQuickPreview(LXQuickPreviewWork& work);
+    std::promise<void> m_frameReadDone;
+    std::shared_future<void> m_frameRead;
 };
 
-// The first half of a capture's preview, on the GUI thread: everything that reads the frame
-// (the row clamp, the region levels into the record, the dark subtraction on the workers into a
-// buffer kept from an earlier capture). Null when it failed, which the user has been told;
-// the frame is then free to go as it is.
+// Takes the dark off the frame's samples into the preview's own buffer, on the workers, once;
+// the frame is then free (FrameRead). Any thread.
+void LXSubtractQuickPreview(LXQuickPreviewWork& work);
+
+// The first half of a capture's preview, on the GUI thread: what changes the frame or the record
+// (the row clamp, the region levels into the record), the tables, and the plan of the dark
+// subtraction into a buffer kept from an earlier capture. Null when it failed, which the user has
+// been told; the frame is then free to go as it is. Otherwise the frame's samples are read later
+// (LXSubtractQuickPreview): whoever takes the frame waits for FrameRead before changing or freeing
+// them.
 std::unique_ptr<LXQuickPreviewWork> LXPrepareQuickPreview(LXcapture* capture);
-// The second half, on any thread: the reduced preview, the display image, the tone file and the
-// thumbnail (work.code tells a failed step).
+// The second half, on any thread: the dark subtraction when not done yet, the reduced preview, the
+// display image, the tone file and the thumbnail (work.code tells a failed step).
 void LXBuildQuickPreview(LXQuickPreviewWork& work);
 // Tests: called on the thread that builds a preview, before it builds it (null: none).
 void LXSetQuickPreviewGate(std::function<void()> gate);

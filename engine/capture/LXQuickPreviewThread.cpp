@@ -43,20 +43,25 @@ protected:
         PreviewQueue& q = PreviewWorkQueue();
         for (;;) {
             std::unique_ptr<LXQuickPreviewWork> work;
+            std::deque<std::unique_ptr<LXQuickPreviewWork>> dropped;
             {
                 std::lock_guard<std::mutex> lock(q.lock);
                 // Nothing left, or asked to end (the close: the preview in hand was finished,
-                // the others stay queued, unshown): the thread leaves, and the next preview
-                // queued starts another.
+                // the others are dropped unshown, which frees their frames for the saving
+                // thread): the thread leaves, and the next preview queued starts another.
                 if (q.queued.empty() || stop.stop_requested()) {
                     if (q.thread.lock().get() == this)
                         q.thread.reset();
-                    return;
+                    if (stop.stop_requested())
+                        dropped.swap(q.queued);
+                } else {
+                    work = std::move(q.queued.front());
+                    q.queued.pop_front();
+                    ++q.inHand;
                 }
-                work = std::move(q.queued.front());
-                q.queued.pop_front();
-                ++q.inHand;
             }
+            if (!work)
+                return;  // the dropped ones are freed here, outside the lock
             LXBuildQuickPreview(*work);
             bool post = false;
             {
@@ -89,6 +94,9 @@ void LXQueueQuickPreview(std::unique_ptr<LXQuickPreviewWork> work)
     if (!work)
         return;
     PreviewQueue& q = PreviewWorkQueue();
+    // After the close began no preview is built: dropped, it frees its frame at once.
+    if (wxGetApp().m_shuttingDown)
+        return;
     std::shared_ptr<PreviewThread> thread;
     {
         // The thread takes the queue under this lock and leaves only when it finds it empty: a
@@ -97,8 +105,6 @@ void LXQueueQuickPreview(std::unique_ptr<LXQuickPreviewWork> work)
         q.queued.push_back(std::move(work));
         const std::shared_ptr<LXThread> running = q.thread.lock();
         if (running && !running->StopRequested())
-            return;
-        if (wxGetApp().m_shuttingDown)
             return;
         thread = std::make_shared<PreviewThread>();
         q.thread = thread;

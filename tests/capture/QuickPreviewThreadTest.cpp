@@ -1,6 +1,6 @@
 // A capture's quick preview in its two halves, without a window: the first (on the calling thread)
-// takes the dark off the frame, the second (the preview thread's) makes the reduced preview, the
-// display image and the thumbnail, and the showing puts them into the listed picture and the view
+// plans the dark subtraction, the second (the preview thread's) takes the dark off the frame and
+// makes the reduced preview, the display image and the thumbnail, and the showing puts them into the listed picture and the view
 // images. A small frame of the simulated back stands in for a capture; what comes out is checked
 // against the arithmetic done plainly. Then the buffers a preview reuses, and a picture closed or
 // the program closing while its preview is being built.
@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -216,7 +218,12 @@ TEST_F(QuickPreviewThreadTest, BothHalvesGiveThePlainArithmeticAndTheShowingInst
         std::unique_ptr<LXQuickPreviewWork> work = Prepare(*capture, listed);
         ASSERT_TRUE(work);
 
-        // The first half: the samples with the dark off.
+        // The frame is read after the first half, once: whoever took it meanwhile waits for that.
+        const std::shared_future<void> frameRead = work->FrameRead();
+        EXPECT_EQ(frameRead.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+        LXSubtractQuickPreview(*work);
+        EXPECT_EQ(frameRead.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        // The samples with the dark off.
         std::vector<std::uint16_t> plain(frame.size());
         const int partW = kPreviewW / c.xTaps, partH = kPreviewH / c.yTaps;
         for (int y = 0; y < kPreviewH; ++y)
