@@ -509,9 +509,10 @@ bool HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, L
 // Step 19 of a single capture or an N-shot shot: the quick preview (a preview that fails has told
 // the user; the frame is kept all the same), the picture listed and its frame handed to the saving
 // thread. False when the list was locked: the capture then waits in the capture list with its
-// frame, and nothing is listed. The preview's first half, which reads the frame, is done before
-// the frame goes; its second half is the preview thread's, which shows the listed picture once it
-// is made (shownLater), so that the window's thread is free meanwhile.
+// frame, and nothing is listed. The preview's first half (what it changes of the frame and the
+// record) is done before the picture is listed; the rest, the dark subtraction of the frame
+// included, is the preview thread's, which shows the listed picture once the preview is made
+// (shownLater), so that the window's thread is free meanwhile.
 bool ReceiveSingleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, bool named, LXpicture*& listed,
                        bool& shownLater)
 {
