@@ -21,6 +21,7 @@
 #include "engine/capture/LXCaptureReception.h"
 #include "engine/capture/LXCaptureRun.h"
 #include "engine/capture/LXQuickPreview.h"
+#include "engine/capture/LXQuickPreviewThread.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/capture/LXSavingJob.h"
 #include "formats/files/LXFile.h"
@@ -465,14 +466,16 @@ LXpicture* ReceiveTripleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun
 }
 
 // The frame of a listed and named picture goes to the saving thread (the status line says
-// whether it went); a frame no thread takes stays with its picture.
-void HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, LXpicture* listed, std::unique_ptr<LXimage>& frame)
+// whether it went); a frame no thread takes stays with its picture. The saving thread changes the
+// frame only once the capture's preview (when there is one) has read it. True when it went.
+bool HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, LXpicture* listed,
+                     std::unique_ptr<LXimage>& frame, LXQuickPreviewWork* preview)
 {
     const auto [camRecord, camParams] = app.GetCurrentCamera();
     if (camRecord == nullptr || camParams == nullptr) {
         KeepFrameWithPicture(listed, frame);
         window.Status(7, "Capture to thread");
-        return;
+        return false;
     }
     app.m_pushingJob = 1;
     LXStoreNarrow(frame->m_name, LXLoadNarrow(camRecord->paramFolder));
@@ -484,6 +487,8 @@ void HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, L
     if (listed->m_header.m_params != nullptr)
         job->params = *listed->m_header.m_params;
     LXimage::Swap(job->image, *frame);
+    if (preview != nullptr)
+        job->frameRead = preview->FrameRead();
     const bool pushed = PushCaptureJob(run, app, job);
     app.m_pushingJob = 0;
     if (pushed) {
@@ -491,20 +496,29 @@ void HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, L
         window.Status(7, "Capture to thread");
     } else {
         LXimage::Swap(job->image, *frame);
+        // The frame stays here: the preview reads it now, before the job that waits for that goes.
+        if (preview != nullptr)
+            LXSubtractQuickPreview(*preview);
         frame->m_name[0] = 0;
         KeepFrameWithPicture(listed, frame);
         window.Status(7, "Capture not saved");
     }
+    return pushed;
 }
 
 // Step 19 of a single capture or an N-shot shot: the quick preview (a preview that fails has told
 // the user; the frame is kept all the same), the picture listed and its frame handed to the saving
 // thread. False when the list was locked: the capture then waits in the capture list with its
-// frame, and nothing is listed.
-bool ReceiveSingleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, bool named, LXpicture*& listed)
+// frame, and nothing is listed. The preview's first half (what it changes of the frame and the
+// record) is done before the picture is listed; the rest, the dark subtraction of the frame
+// included, is the preview thread's, which shows the listed picture once the preview is made
+// (shownLater), so that the window's thread is free meanwhile.
+bool ReceiveSingleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, bool named, LXpicture*& listed,
+                       bool& shownLater)
 {
     LXcapture* capture = run.capture;
-    LXQuickPreview(capture);
+    shownLater = false;
+    std::unique_ptr<LXQuickPreviewWork> preview = LXPrepareQuickPreview(capture);
     std::unique_ptr<LXimage> frame(capture->m_settings.m_frame);
     capture->m_settings.m_frame = nullptr;
     capture->m_picture.m_frameImage = nullptr;
@@ -524,11 +538,23 @@ bool ReceiveSingleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run,
     }
     listed = app.GetPicture(app.m_currentPicture);
     run.listed = listed;
+    bool toSaving = false;
     if (named) {
-        HandOffToSaving(app, window, run, listed, frame);
+        toSaving = HandOffToSaving(app, window, run, listed, frame, preview.get());
     } else {
         KeepFrameWithPicture(listed, frame);
         window.Status(7, "Capture not saved");
+    }
+    if (preview) {
+        // A frame that stays with its picture is read now: the picture may be closed (and its
+        // frame freed) at any time. One the saving thread took is read on the preview thread.
+        if (!toSaving)
+            LXSubtractQuickPreview(*preview);
+        if (listed != nullptr) {
+            preview->listed = listed;
+            LXQueueQuickPreview(std::move(preview));
+            shownLater = true;
+        }
     }
     return true;
 }
@@ -612,11 +638,13 @@ LXAfterReception LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, 
     if (run.capture != nullptr) {
         const bool named = DescribeAndName(app, window, run);
         LXpicture* listed = nullptr;
+        bool shownLater = false;
         if (triple)
             listed = ReceiveTripleShot(app, window, run);
-        else if (!ReceiveSingleShot(app, window, run, named, listed))
+        else if (!ReceiveSingleShot(app, window, run, named, listed, shownLater))
             return LXAfterReception::Nothing;
-        window.ShowReceived(listed);
+        if (!shownLater)
+            window.ShowReceived(listed);
     }
 
     CheckMemory(frameBytes);

@@ -15,6 +15,7 @@
 #include "engine/capture/LXCaptureReception.h"
 #include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXGainFile.h"
+#include "engine/capture/LXQuickPreviewThread.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/capture/LXSavingRun.h"
 #include "formats/files/LXFile.h"
@@ -168,6 +169,8 @@ void LXCaptureSession::StopSavingThread()
 
 void LXCaptureSession::OnSavingReport(const LXSavingThreadData& data)
 {
+    // A capture's quick preview is shown before its saved picture replaces it.
+    LXShowBuiltPreviews(true);
     LXMainWindow* window = Window();
     LXApp& app = wxGetApp();
     const std::shared_ptr<LXSavingResult> result = data.result;

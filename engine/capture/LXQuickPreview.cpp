@@ -1,7 +1,7 @@
-// The quick correction of a received capture on the GUI thread: the ".raw" sensor dump, the
-// dark-corrected reduced preview that goes into the view images (LXQuickPreview), the per-shot
-// correction of a Triple-Shot (LXQuickPreviewTriple) and the combined Triple-Shot DNG
-// (LXSaveTripleShot).
+// The quick correction of a received capture: the ".raw" sensor dump, the dark-corrected reduced
+// preview that goes into the view images (LXQuickPreview; a reception's in two halves, the
+// second on the preview thread), the per-shot correction of a Triple-Shot (LXQuickPreviewTriple)
+// and the combined Triple-Shot DNG (LXSaveTripleShot).
 //
 // The captured frame is only read here (a K0 row clamp excepted, which the saved raw keeps);
 // the full correction is the saving thread's. Every origin and region is checked against the
@@ -12,12 +12,16 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include <wx/filename.h>
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
+#include "engine/capture/LXCaptureNotices.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXQuickPreview.h"
 #include "engine/capture/LXPreviewDark.h"
 #include "engine/capture/LXReadoutArea.h"
@@ -140,15 +144,27 @@ void KeepForNextPreview(LXimage& replaced)
     replaced.m_pixelBytes = 0;
 }
 
-// The preview header of a picture (ZephQuick step 14): EXIF of the capture, reduced size, grey or
-// colour, make and model. Returns the reduction.
-int SetupPreviewHeader(LXpicture& picture, LXheader& preview, bool grey)
+// The settings a preview takes, as they are now.
+LXPreviewSettings CurrentPreviewSettings()
 {
     LXApp& app = wxGetApp();
+    LXPreviewSettings settings;
+    settings.separation = app.m_separationMode;
+    settings.pane = app.m_applPane;
+    settings.crop = app.m_viewGeometry;
+    settings.toneFolder = wxString(app.m_toneFolder.wc_str());  // a copy of its own for the thread
+    settings.thumbSide = app.GetThumbnailSize();
+    return settings;
+}
+
+// The preview header of a picture (ZephQuick step 14): EXIF of the capture, reduced size, grey or
+// colour, make and model. Returns the reduction.
+int SetupPreviewHeader(LXpicture& picture, LXheader& preview, bool grey, const LXPreviewSettings& settings)
+{
     std::memcpy(&preview.m_exif, &picture.m_header.m_exif, sizeof preview.m_exif);
     preview.m_exifSize = static_cast<std::int32_t>(kLXexifBlockSize);
-    const int factor = picture.SetupPreview(preview, grey || app.m_separationMode != 0 ? 1 : 0, 0,
-                                            static_cast<std::int16_t>(app.m_applPane));
+    const int factor = picture.SetupPreview(preview, grey || settings.separation != 0 ? 1 : 0, 0,
+                                            static_cast<std::int16_t>(settings.pane));
     preview.m_exif.m_exifPixelX = static_cast<std::uint16_t>(preview.m_width);
     preview.m_exif.m_exifPixelY = static_cast<std::uint16_t>(preview.m_height);
     std::memcpy(preview.m_make, picture.m_header.m_make, sizeof preview.m_make);
@@ -158,13 +174,14 @@ int SetupPreviewHeader(LXpicture& picture, LXheader& preview, bool grey)
 
 // Preview steps 15 to 19 without the exchange: mosaic of source into the picture's display
 // image, the display image D, its development, the tone file and the thumbnail. 0, or the step
-// code with the failing call's own result in callResult.
-int BuildPreview(LXpicture& picture, const LXimage& source, const PMTRS_STX& rec, LXimage& display, bool grey,
-                 bool rgbSource, int& callResult, bool blackTakenOff = false)
+// code with the failing call's own result in callResult. Reads nothing of the program but what
+// it is given, so that it runs on any thread.
+int BuildPreviewWith(LXpicture& picture, const LXimage& source, const PMTRS_STX& rec, LXimage& display, bool grey,
+                     bool rgbSource, int& callResult, bool blackTakenOff, const LXPreviewSettings& settings,
+                     LXlutBlock& luts)
 {
-    LXApp& app = wxGetApp();
     LXheader preview;
-    const int factor = SetupPreviewHeader(picture, preview, grey);
+    const int factor = SetupPreviewHeader(picture, preview, grey, settings);
     if (rgbSource) {
         callResult = MakePreviewRgb(source, picture, picture.m_display, factor);
     } else {
@@ -180,18 +197,77 @@ int BuildPreview(LXpicture& picture, const LXimage& source, const PMTRS_STX& rec
     }
     if (callResult != 0 || picture.m_display.m_colourPixels == nullptr)
         return 21;
-    LXcropRect crop = app.m_viewGeometry;
+    LXcropRect crop = settings.crop;
     callResult = display.SetupDisplay(preview, &crop, true);
     if (callResult != 0)
         return 22;
-    callResult = DevelopPreview(display, picture, picture.m_display, rec, app.m_developLuts, app.m_separationMode);
+    callResult = DevelopPreview(display, picture, picture.m_display, rec, luts, settings.separation);
     if (callResult != 0)
         return 23;
-    ReadToneFile(&picture, display, app.m_toneFolder);
-    callResult = MakeThumbnail(picture, display, app.GetThumbnailSize());
+    ReadToneFile(&picture, display, settings.toneFolder);
+    callResult = MakeThumbnail(picture, display, settings.thumbSide);
     if (callResult != 0)
         return 24;
     return 0;
+}
+
+// The same on the GUI thread, with the program's settings and tables.
+int BuildPreview(LXpicture& picture, const LXimage& source, const PMTRS_STX& rec, LXimage& display, bool grey,
+                 bool rgbSource, int& callResult, bool blackTakenOff = false)
+{
+    return BuildPreviewWith(picture, source, rec, display, grey, rgbSource, callResult, blackTakenOff,
+                            CurrentPreviewSettings(), wxGetApp().m_developLuts);
+}
+
+// The preview's results go from one picture into another: its sizes, reduced preview and
+// thumbnail (the other's go back, to be freed with the source).
+void ExchangePreview(LXpicture& to, LXpicture& from)
+{
+    // The record is packed: each field is exchanged through a copy, never through a reference
+    // bound to a field that lies off its type's alignment (std::swap).
+#define LX_EXCHANGE(field)          \
+    {                               \
+        const auto kept = to.field; \
+        to.field = from.field;      \
+        from.field = kept;          \
+    }
+    LX_EXCHANGE(m_reducedWidth)
+    LX_EXCHANGE(m_reducedHeight)
+    LX_EXCHANGE(m_reducedBytes)
+    LX_EXCHANGE(m_previewWidth)
+    LX_EXCHANGE(m_previewHeight)
+    LXimage::Swap(to.m_display, from.m_display);
+    LX_EXCHANGE(m_thumbnail)
+    LX_EXCHANGE(m_thumbBytes)
+    LX_EXCHANGE(m_thumbStep)
+    LX_EXCHANGE(m_thumbExtent)
+#undef LX_EXCHANGE
+}
+
+// The listed picture a preview belongs to, when it is still in the list under its path.
+LXpicture* StillListed(const LXQuickPreviewWork& work)
+{
+    LXApp& app = wxGetApp();
+    if (work.listed == nullptr || !app.m_pictures)
+        return nullptr;
+    for (LXpicture& p : *app.m_pictures)
+        if (&p == work.listed && LXLoadNarrow(p.m_path) == work.path)
+            return &p;
+    return nullptr;
+}
+
+// Puts a made preview into the view images (step 19's exchange): the display image and the
+// dark-corrected samples; the samples they replace are kept for the next capture's preview.
+void InstallPreviewImages(LXQuickPreviewWork& work)
+{
+    LXApp& app = wxGetApp();
+    app.m_viewSwapping = 1;
+    LXimage::Swap(work.display, app.m_displayImage);
+    LXimage::Swap(work.sample, app.m_developImage);
+    KeepForNextPreview(work.sample);
+    app.m_developBlackTaken = work.blackTakenOff ? 1 : 0;
+    LXStoreNarrow(app.m_displayImage.m_name, work.path);
+    app.m_viewSwapping = 0;
 }
 
 }  // namespace
@@ -235,13 +311,18 @@ bool LXDumpRawCapture(const LXcapture* capture)
     return true;
 }
 
-int LXQuickPreview(LXcapture* capture)
+namespace {
+
+// The first half of the preview; null with the code told in failed (-1: no camera or no
+// complete capture, else the failing step's code).
+std::unique_ptr<LXQuickPreviewWork> PrepareQuickPreview(LXcapture* capture, int& failed)
 {
+    failed = -1;
     LXApp& app = wxGetApp();
     // 1. The active camera and its model code.
     const auto [record, cameraParams] = app.GetCurrentCamera();
     if (record == nullptr || cameraParams == nullptr)
-        return -1;
+        return nullptr;
     const std::string model = zpRecordSensorCode(*record);
 
     // 2.-3. The capture's picture, record and frame.
@@ -254,13 +335,13 @@ int LXQuickPreview(LXcapture* capture)
         missing = 6;
     if (missing != 0) {
         LXMessageBox(wxString::Format("ZephQuick - Problem with %s", StepText(missing)), "Capture Error", kLXInfoBox);
-        return -1;
+        return nullptr;
     }
     LXpicture& picture = capture->m_picture;
     PMTRS_STX& rec = *picture.m_header.m_params;
     LXimage& frame = *picture.m_frameImage;
-    LXimage sample(true);
-    LXimage display(false);
+    auto work = std::make_unique<LXQuickPreviewWork>();
+    LXimage& sample = work->sample;
 
     // 4. Adaptive and clamp handling, both off for a diagnostic capture.
     const bool diag = rec.diagBytes != 0;
@@ -273,7 +354,7 @@ int LXQuickPreview(LXcapture* capture)
     signature.Init(model.c_str(), initCode);
     if (initCode != 0 && (model == "K0" || model == "K4")) {
         LXMessageBox(wxString::FromUTF8(AdaptiveDarkSignature::ErrorText(initCode)), "Camera Model Error", kLXInfoBox);
-        return -1;
+        return nullptr;
     }
     // A sensor without a signature model has no adaptive region levels to measure: its preview
     // takes the record's dark levels.
@@ -429,31 +510,136 @@ int LXQuickPreview(LXcapture* capture)
         } else {
             plan.kind = LXPreviewDark::Kind::Regions;
         }
-        LXSubtractPreviewDark(plan, frame.Samples16(), sample.Samples16());
+        work->plan = std::move(plan);
+        work->frameSamples = frame.Samples16();
         LXStoreNarrow(sample.m_name, LXLoadNarrow(picture.m_path));
         if (uncorrected)
             wxGetApp().ShowStatus(8, "Capture geometry does not fit the frame: preview not dark-corrected");
     }
 
-    // 14.-19. Preview, display image, thumbnail.
-    if (code == 0)
-        code = BuildPreview(picture, sample, rec, display, grey, false, callResult, !diag && !uncorrected);
-    if (code == 0) {
-        app.m_viewSwapping = 1;
-        LXimage::Swap(display, app.m_displayImage);
-        LXimage::Swap(sample, app.m_developImage);
+    if (code != 0) {
+        // 20.
+        LXMessageBox(wxString::Format("ZephQuick - Problem with %s: %d %d", StepText(code), code, callResult),
+                     "Capture Error", kLXInfoBox);
         KeepForNextPreview(sample);
-        app.m_developBlackTaken = !diag && !uncorrected ? 1 : 0;
-        LXStoreNarrow(picture.m_display.m_name, LXLoadNarrow(picture.m_path));
-        LXStoreNarrow(app.m_displayImage.m_name, LXLoadNarrow(picture.m_path));
-        app.m_viewSwapping = 0;
-        return 0;
+        failed = code;
+        return nullptr;
     }
 
-    // 20.
-    LXMessageBox(wxString::Format("ZephQuick - Problem with %s: %d %d", StepText(code), code, callResult),
-                 "Capture Error", kLXInfoBox);
-    return code;
+    // 14.-19. are the preview thread's: what they read of the capture goes with them (its
+    // picture as described, without the frame, which goes to the saving thread).
+    LXimage* frameImage = picture.m_frameImage;
+    picture.m_frameImage = nullptr;
+    work->picture.CopyFrom(picture);
+    picture.m_frameImage = frameImage;
+    work->path = LXLoadNarrow(picture.m_path);
+    work->settings = CurrentPreviewSettings();
+    work->luts = std::make_unique<LXlutBlock>(app.m_developLuts);
+    work->grey = grey;
+    work->blackTakenOff = !diag && !uncorrected;
+    failed = 0;
+    return work;
+}
+
+}  // namespace
+
+LXQuickPreviewWork::LXQuickPreviewWork() : m_frameRead(m_frameReadDone.get_future().share()) {}
+LXQuickPreviewWork::~LXQuickPreviewWork() = default;
+
+void LXSubtractQuickPreview(LXQuickPreviewWork& work)
+{
+    if (work.frameSamples == nullptr)
+        return;
+    LXSubtractPreviewDark(work.plan, work.frameSamples, work.sample.Samples16());
+    work.frameSamples = nullptr;
+    work.m_frameReadDone.set_value();
+}
+
+std::unique_ptr<LXQuickPreviewWork> LXPrepareQuickPreview(LXcapture* capture)
+{
+    int failed = 0;
+    return PrepareQuickPreview(capture, failed);
+}
+
+namespace {
+
+std::mutex g_previewGateLock;
+std::function<void()> g_previewGate;
+
+}  // namespace
+
+void LXSetQuickPreviewGate(std::function<void()> gate)
+{
+    const std::lock_guard<std::mutex> lock(g_previewGateLock);
+    g_previewGate = std::move(gate);
+}
+
+void LXBuildQuickPreview(LXQuickPreviewWork& work)
+{
+    std::function<void()> gate;
+    {
+        const std::lock_guard<std::mutex> lock(g_previewGateLock);
+        gate = g_previewGate;
+    }
+    if (gate)
+        gate();
+    LXSubtractQuickPreview(work);
+    if (work.code != 0 || !work.luts || work.picture.m_header.m_params == nullptr)
+        return;
+    // The record the preview reads is the picture's own copy.
+    const PMTRS_STX& rec = *work.picture.m_header.m_params;
+    work.code = BuildPreviewWith(work.picture, work.sample, rec, work.display, work.grey, false, work.callResult,
+                                 work.blackTakenOff, work.settings, *work.luts);
+    if (work.code == 0)
+        LXStoreNarrow(work.picture.m_display.m_name, work.path);
+}
+
+void LXShowQuickPreview(std::unique_ptr<LXQuickPreviewWork> work)
+{
+    if (!work)
+        return;
+    LXApp& app = wxGetApp();
+    if (app.m_shuttingDown || app.m_quitting)
+        return;
+    if (work->code != 0) {
+        // 20.
+        LXMessageBox(wxString::Format("ZephQuick - Problem with %s: %d %d", StepText(work->code), work->code,
+                                      work->callResult),
+                     "Capture Error", kLXInfoBox);
+        KeepForNextPreview(work->sample);
+    }
+    LXpicture* listed = StillListed(*work);
+    if (work->code == 0) {
+        if (listed != nullptr)
+            ExchangePreview(*listed, work->picture);
+        // The view takes it while its picture is the current one: a picture the user went to
+        // meanwhile stays in the view.
+        if (listed != nullptr && listed == app.GetPicture(app.m_currentPicture))
+            InstallPreviewImages(*work);
+        else
+            KeepForNextPreview(work->sample);
+    }
+    if (work->listed != nullptr)
+        if (LXCaptureNotices* notices = app.CaptureSession().Notices())
+            notices->ShowPicture(listed);
+}
+
+int LXQuickPreview(LXcapture* capture)
+{
+    int failed = 0;
+    std::unique_ptr<LXQuickPreviewWork> work = PrepareQuickPreview(capture, failed);
+    if (!work)
+        return failed;
+    LXBuildQuickPreview(*work);
+    if (work->code != 0) {
+        const int code = work->code;
+        LXShowQuickPreview(std::move(work));
+        return code;
+    }
+    // Into the capture's own picture, and the view.
+    ExchangePreview(capture->m_picture, work->picture);
+    InstallPreviewImages(*work);
+    return 0;
 }
 
 int LXQuickPreviewTriple(LXcapture* capture, const LXTripleShotStep& step)
@@ -560,26 +746,7 @@ int LXQuickPreviewTriple(LXcapture* capture, const LXTripleShotStep& step)
     LXStoreNarrow(app.m_displayImage.m_name, LXLoadNarrow(picture.m_path));
     app.m_viewSwapping = 0;
     if (shot >= 2 && step.listed != nullptr) {
-        LXpicture& listed = *step.listed;
-        // The record is packed: each field is exchanged through a copy, never through a
-        // reference bound to a field that lies off its type's alignment (std::swap).
-#define LX_EXCHANGE(field)                 \
-    {                                      \
-        const auto kept = listed.field;    \
-        listed.field = picture.field;      \
-        picture.field = kept;              \
-    }
-        LX_EXCHANGE(m_reducedWidth)
-        LX_EXCHANGE(m_reducedHeight)
-        LX_EXCHANGE(m_reducedBytes)
-        LX_EXCHANGE(m_previewWidth)
-        LX_EXCHANGE(m_previewHeight)
-        LXimage::Swap(listed.m_display, picture.m_display);
-        LX_EXCHANGE(m_thumbnail)
-        LX_EXCHANGE(m_thumbBytes)
-        LX_EXCHANGE(m_thumbStep)
-        LX_EXCHANGE(m_thumbExtent)
-#undef LX_EXCHANGE
+        ExchangePreview(*step.listed, picture);
     }
     LXStoreNarrow(picture.m_display.m_name, LXLoadNarrow(picture.m_path));
     return 0;

@@ -713,6 +713,9 @@ void LXSaving::FailStep(JobWork& work, int step)
 
 LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
 {
+    // The quick preview reads the frame first.
+    if (job.frameRead.valid())
+        job.frameRead.wait();
     JobWork work(job, wxGetApp());
 
     // Disk space first, while the job is as it was pushed: a job that must wait stays intact.

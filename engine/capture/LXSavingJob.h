@@ -8,6 +8,8 @@
 // Its report hands the buffers back to the main window, which installs them into the matching
 // open picture, or frees them when that picture was closed meanwhile.
 
+#include <future>
+
 #include "ground/records/LXPictureRecords.h"
 #include "ground/records/PMTRS_STX.h"
 
@@ -15,4 +17,16 @@ struct LXSavingJob {
     LXpicture picture;     // copy of the open picture: path, names and header (no frame image)
     PMTRS_STX params{};    // snapshot of the picture's parameter record
     LXimage image{true};   // the captured frame; its name holds the camera's parameter folder
+    // Ready once the capture's quick preview has read the frame's samples (invalid: nothing
+    // reads them): the samples are neither changed nor freed before.
+    std::shared_future<void> frameRead;
+
+    LXSavingJob() = default;
+    ~LXSavingJob()
+    {
+        if (frameRead.valid())
+            frameRead.wait();
+    }
+    LXSavingJob(const LXSavingJob&) = delete;
+    LXSavingJob& operator=(const LXSavingJob&) = delete;
 };

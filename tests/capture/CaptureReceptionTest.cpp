@@ -21,6 +21,7 @@
 #include "common/LXLogRecorder.h"
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXQuickPreviewThread.h"
 #include "ground/platform/LXBeep.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXNarrowText.h"
@@ -421,7 +422,8 @@ TEST_F(ReceptionTest, AK746CaptureWithClampingIsPreviewedFromItsActiveAreaWithou
     // Unnamed, so that no saved picture replaces the preview in the view while it is looked at.
     LXStoreNarrow(app.m_lastFileSettings.fileBaseName, wxString('n', 60));
     m_frame->QueueCapture(true);
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > 0; }, 120000));
+    // Listed, and its preview shown (it is made on the preview thread).
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > 0 && LXQuickPreviewsPending() == 0; }, 120000));
     EXPECT_TRUE(Boxes("Clamping Error").empty());
     EXPECT_TRUE(Boxes("Capture Error").empty());
 

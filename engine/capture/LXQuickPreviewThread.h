@@ -1,0 +1,24 @@
+#pragma once
+// The preview thread: it builds the captures' quick previews (LXBuildQuickPreview) one after
+// another, in the order the receptions handed them over, while the window's thread goes on
+// answering; each built preview is shown on the GUI thread (LXShowQuickPreview), posted there.
+//
+// The thread is one of the program's registered threads: the close asks it to end and joins it
+// (it ends the preview in hand and takes no other). A preview queued or built and not yet shown
+// when the close begins is freed unshown.
+
+#include <memory>
+
+struct LXQuickPreviewWork;
+
+// Queues a prepared preview for the thread (GUI thread), starting the thread when none runs.
+// Without a thread (it cannot be started) the preview is built and shown at once.
+void LXQueueQuickPreview(std::unique_ptr<LXQuickPreviewWork> work);
+
+// Shows every built preview, in order (GUI thread). With waitAll, first waits until the thread
+// has built every queued one: a saving report, which replaces a picture's preview with the saved
+// one, comes after that picture's quick preview was shown.
+void LXShowBuiltPreviews(bool waitAll);
+
+// Previews queued or being built, not yet shown.
+int LXQuickPreviewsPending();
