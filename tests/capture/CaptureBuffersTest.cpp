@@ -167,14 +167,6 @@ TEST(FullScaleShareTest, CountsEverySampleAtFullScaleOnce)
 
 namespace {
 
-// The window's part of the run rules, as the main window passes it on to the session.
-class BuffersStandIn final : public LXStandInWindow {
-public:
-    int CaptureState() const override { return LXSession().CaptureState(); }
-    void SetCaptureState(int state) override { LXSession().SetCaptureState(state); }
-    void EndNShotRun() override { LXSession().EndRun(); }
-};
-
 // A window that shows nothing: the session's notices go nowhere.
 class QuietNotices final : public LXCaptureNotices, public LXCaptureBarReads {
 public:
@@ -212,7 +204,11 @@ protected:
         app.CreateCaptureList();
         app.m_cameraRoute = LXcameraRoute{};
         app.m_frame = &m_window;
-        m_window.Frame().Bind(LX_EVT_SAVING_REPORT, &CaptureBuffersTest::OnReport, this);
+        // The saving thread's reports go to the session; the test counts the saved pictures.
+        LXSetSavingReportObserver([this](const LXSavingThreadData& data) {
+            if (data.code == kLXSavedPicture)
+                ++m_saved;
+        });
 
         LXZpSimReset();
         LXSetDeviceClockSpeed(50);
@@ -256,7 +252,7 @@ protected:
         session.SetNotices(nullptr);
         session.SetBarReads(nullptr);
         session.Reset();
-        m_window.Frame().Unbind(LX_EVT_SAVING_REPORT, &CaptureBuffersTest::OnReport, this);
+        LXSetSavingReportObserver(nullptr);
         LXZpSimReset();
         app.m_frame = nullptr;
         app.m_cameraRoute = LXcameraRoute{};
@@ -286,14 +282,6 @@ protected:
         LXTempDirTest::TearDown();
     }
 
-    void OnReport(wxThreadEvent& report)
-    {
-        const LXSavingThreadData data = report.GetPayload<LXSavingThreadData>();
-        if (data.code == kLXSavedPicture)
-            ++m_saved;
-        LXSession().OnSavingReport(data);
-    }
-
     void Connect(const std::string& model)
     {
         ASSERT_GE(LXZpSimAttach(model, "SIM0001", 3), 0);
@@ -317,7 +305,7 @@ protected:
         EXPECT_TRUE(LXPumpPendingEvents());
     }
 
-    BuffersStandIn m_window;
+    LXStandInWindow m_window;
     QuietNotices m_notices;
     std::unique_ptr<LXDeviceRig> m_rig;
     int m_saved = 0;
