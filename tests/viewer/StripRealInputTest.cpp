@@ -1,7 +1,11 @@
 // The thumbnail strip in the main window with real keys and a real pointer through the window
 // manager: Home and End act at every press (the readout redone after each change of picture
 // took the focus for the picture view, and the next Home or End went nowhere), and Ctrl+Alt-drag
-// reorders the pictures as Alt-drag does where the desktop keeps Alt-drag for moving windows.
+// reorders the pictures as Alt-drag does where the desktop keeps Alt-drag for moving windows;
+// in the picture view every click of a quick pair zooms.
+#include <algorithm>
+
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include "ViewFixtures.h"
@@ -195,6 +199,84 @@ TEST_F(StripRealInput, AltOrCtrlAltClickZoomsTheOtherWayInAZoomMode)
         }
         LXPumpEventsUntil([] { return false; }, 150);
         EXPECT_EQ(app.m_zoomLevel, 2 + c.rungs);
+    }
+    app.m_zoomInMode = 0;
+    app.m_zoomOutMode = 0;
+}
+
+// Each click of a quick pair zooms in the main view, in a zoom mode or with Space held: the
+// toolkit delivers the second press of a pair as a double click, which did nothing there (the
+// pair zoomed one rung). Alt+Space is the window manager's own, so Space goes with Ctrl or
+// Ctrl+Alt here.
+TEST_F(StripRealInput, EachClickOfAQuickPairZooms)
+{
+    ShowFour();
+    LXApp& app = wxGetApp();
+    int doubleClicks = 0;
+    m_view->Bind(wxEVT_LEFT_DCLICK, [&](wxMouseEvent& event) {
+        ++doubleClicks;
+        event.Skip();
+    });
+    // Long enough apart that a case's first click never pairs with the case before it.
+    const int apart = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500) + 200;
+    struct Case {
+        const char* name;
+        int mode;  // +1 the zoom-up button on, -1 the zoom-down button, 0 neither
+        int modifiers;
+        bool space;
+        int rungs;
+    };
+    const Case cases[] = {
+        {"zoom-up mode", +1, wxMOD_NONE, false, +2},
+        {"zoom-down mode", -1, wxMOD_NONE, false, -2},
+        {"zoom-up mode, Ctrl+Alt", +1, wxMOD_CONTROL | wxMOD_ALT, false, -2},
+        {"Ctrl+Space", 0, wxMOD_CONTROL, true, +2},
+        {"Ctrl+Alt+Space", 0, wxMOD_CONTROL | wxMOD_ALT, true, -2},
+    };
+    wxUIActionSimulator sim;
+    sim.MouseMove(m_view->ClientToScreen(wxPoint(m_view->GetClientSize().x / 2, m_view->GetClientSize().y / 2)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.m_zoomInMode = 0;
+        app.m_zoomOutMode = 0;
+        ASSERT_TRUE(LXFocusOn(m_view));
+        // Three rungs up, with Z and minus, so that either way has room for two.
+        while (app.m_zoomLevel != 3) {
+            const int level = app.m_zoomLevel;
+            LXPressKey(level < 3 ? 'z' : '-');
+            ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_zoomLevel != level; }, 5000)) << app.m_zoomLevel;
+        }
+        app.m_zoomInMode = c.mode > 0 ? 1 : 0;
+        app.m_zoomOutMode = c.mode < 0 ? 1 : 0;
+        LXPumpEventsUntil([] { return false; }, apart);
+        const bool ctrl = (c.modifiers & wxMOD_CONTROL) != 0, alt = (c.modifiers & wxMOD_ALT) != 0;
+        if (ctrl)
+            sim.KeyDown(WXK_CONTROL);
+        if (alt)
+            sim.KeyDown(WXK_ALT, c.modifiers & wxMOD_CONTROL);
+        if (c.space) {
+            sim.KeyDown(WXK_SPACE, c.modifiers);
+            EXPECT_TRUE(LXPumpEventsUntil([&] { return m_view->m_spaceDown != 0; }, 5000))
+                << "the view did not see Space held";
+        } else {
+            LXPumpEventsUntil([] { return false; }, 100);
+        }
+        doubleClicks = 0;
+        sim.MouseClick();
+        sim.MouseClick();
+        const int expected = 3 + c.rungs;
+        LXPumpEventsUntil([&] { return app.m_zoomLevel == expected; }, 5000);
+        // A click more than asked for would show after the wait.
+        LXPumpEventsUntil([] { return false; }, 200);
+        if (c.space)
+            sim.KeyUp(WXK_SPACE, c.modifiers);
+        if (alt)
+            sim.KeyUp(WXK_ALT, c.modifiers & wxMOD_CONTROL);
+        if (ctrl)
+            sim.KeyUp(WXK_CONTROL);
+        LXPumpEventsUntil([] { return false; }, 150);
+        EXPECT_EQ(app.m_zoomLevel, expected);
+        EXPECT_EQ(doubleClicks, 1) << "the pair did not come as a double click: the case shows nothing";
     }
     app.m_zoomInMode = 0;
     app.m_zoomOutMode = 0;
