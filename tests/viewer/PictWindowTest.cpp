@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -544,11 +545,13 @@ TEST_F(PictWindowTest, RealSpaceClicksZoomAtEveryClickOfAQuickPair)
     SizePane(frame, 400, 300);
     ASSERT_TRUE(LXWaitUntilPlaced(*frame));
     lxPictImage* pane = frame->m_imagePane;
-    int doubleClicks = 0;
-    pane->Bind(wxEVT_LEFT_DCLICK, [&](wxMouseEvent& event) {
-        ++doubleClicks;
+    // Shared with the pane's handler, which outlives the case.
+    const auto doubleClicksSeen = std::make_shared<int>(0);
+    pane->Bind(wxEVT_LEFT_DCLICK, [doubleClicksSeen](wxMouseEvent& event) {
+        ++*doubleClicksSeen;
         event.Skip();
     });
+    int& doubleClicks = *doubleClicksSeen;
     // Long enough apart that a case's first click never pairs with the case before it.
     const int apart = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500) + 200;
     struct Case {
