@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -13,6 +14,7 @@
 #include "common/LXThreadStarts.h"
 #include "ViewFixtures.h"
 #include "ground/platform/LXNarrowText.h"
+#include "ui/frame/LXFrameThreads.h"
 
 class ContactThreadsTest : public LXContactFolderTest {
 protected:
@@ -84,4 +86,25 @@ TEST_F(ContactThreadsTest, EachResultReachesItsOwnRecordWhateverTheOrderAndTheLi
         EXPECT_EQ(+p.m_previewWidth, 10 + (names.back()[2] - '1')) << names.back() << " got its own result";
     }
     EXPECT_EQ(names, (std::vector<wxString>{"r_1.dng", "r_2.dng", "r_4.dng", "r_5.dng", "r_6.dng"}));
+}
+
+// Stopping the contact run joins its thread even when the running flag is already clear: the run
+// clears the flag itself just before its last reports to the window, and a window that went in
+// that moment (its destructor stops the run) was left to a thread still reporting to it.
+TEST_F(ContactThreadsTest, StoppingTheRunJoinsItsThreadWhateverTheRunningFlagSays)
+{
+    const wxString original = m_folder + "original.dng";
+    ASSERT_TRUE(WriteSceneDng(original, 512, 384));
+    const wxString folder = FolderOfCopies("many", 100, original);
+    LXApp& app = wxGetApp();
+    app.m_workingFolder = folder;
+    PostMenu(10083);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_contactRunning != 0; }, 30000)) << "no contact run started";
+    // The flag as the run leaves it before its last reports.
+    app.m_contactRunning = 0;
+    m_frame->StopContactThread();
+    std::lock_guard<std::mutex> lock(app.m_threadsLock);
+    for (const auto& t : app.m_threads)
+        EXPECT_FALSE(dynamic_cast<const LXContact*>(t.get()) != nullptr && t->IsRunning())
+            << "the contact run's thread still runs after it was stopped";
 }

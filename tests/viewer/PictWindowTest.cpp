@@ -1,13 +1,17 @@
 // Picture windows: menus by tool, the tool pane, closing and renumbering, the fit on the zoom
 // ladder, drawing, the readout, panning, and the metric grid with a metric tool of the test's own.
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
 #include "common/LXRealMenu.h"
+#include "common/LXTypeKeys.h"
 #include "frame/FrameTestSupport.h"
 #include "ui/tools/LXImageMetric.h"
 #include "ui/tools/LXImageSharp.h"
@@ -529,4 +533,74 @@ TEST_F(PictWindowTest, SpaceClickZoomsInWithCtrlAndOutWithAltOrCtrlAlt)
         EXPECT_EQ(pane->m_zoomIndex, before + c.rungs);
     }
     pane->m_spaceDown = pane->m_ctrlDown = pane->m_altDown = false;
+}
+
+// The same gestures with real keys and clicks through the window manager, each click alone and as
+// a quick pair (the toolkit delivers the second press of a pair as a double click, which did
+// nothing: the pair zoomed one rung). Alt+Space is the window manager's own (openbox opens its
+// window menu), so Alt+Space+click is judged above only.
+TEST_F(PictWindowTest, RealSpaceClicksZoomAtEveryClickOfAQuickPair)
+{
+    lxPictFrame* frame = Open(2000, 1500, false);
+    SizePane(frame, 400, 300);
+    ASSERT_TRUE(LXWaitUntilPlaced(*frame));
+    lxPictImage* pane = frame->m_imagePane;
+    // Shared with the pane's handler, which outlives the case.
+    const auto doubleClicksSeen = std::make_shared<int>(0);
+    pane->Bind(wxEVT_LEFT_DCLICK, [doubleClicksSeen](wxMouseEvent& event) {
+        ++*doubleClicksSeen;
+        event.Skip();
+    });
+    int& doubleClicks = *doubleClicksSeen;
+    // Long enough apart that a case's first click never pairs with the case before it.
+    const int apart = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500) + 200;
+    struct Case {
+        const char* name;
+        int modifiers;
+        int clicks;
+        int rungs;
+    };
+    const Case cases[] = {
+        {"Ctrl+Space+click", wxMOD_CONTROL, 1, +1},
+        {"Ctrl+Alt+Space+click", wxMOD_CONTROL | wxMOD_ALT, 1, -1},
+        {"Ctrl+Space, a quick pair of clicks", wxMOD_CONTROL, 2, +2},
+        {"Ctrl+Alt+Space, a quick pair of clicks", wxMOD_CONTROL | wxMOD_ALT, 2, -2},
+    };
+    wxUIActionSimulator sim;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Three rungs beyond the fit, so that either way has room.
+        pane->FitToWindow(true);
+        for (int i = 0; i < 3; ++i) {
+            pane->m_zoomInRequest = true;
+            pane->ZoomAtPointer(true);
+        }
+        const int before = pane->m_zoomIndex;
+        ASSERT_TRUE(LXFocusOn(pane));
+        sim.MouseMove(pane->ClientToScreen(wxPoint(200, 150)));
+        LXPumpEventsUntil([] { return false; }, apart);
+        const bool alt = (c.modifiers & wxMOD_ALT) != 0;
+        sim.KeyDown(WXK_CONTROL);
+        if (alt)
+            sim.KeyDown(WXK_ALT, wxMOD_CONTROL);
+        sim.KeyDown(WXK_SPACE, c.modifiers);
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return pane->m_spaceDown && pane->m_ctrlDown && pane->m_altDown == alt; },
+                                      5000))
+            << "the pane did not see the keys held";
+        doubleClicks = 0;
+        for (int i = 0; i < c.clicks; ++i)
+            sim.MouseClick();
+        const int expected = before + c.rungs;
+        LXPumpEventsUntil([&] { return pane->m_zoomIndex == expected; }, 5000);
+        // A click more than asked for would show after the wait.
+        LXPumpEventsUntil([] { return false; }, 200);
+        sim.KeyUp(WXK_SPACE, c.modifiers);
+        if (alt)
+            sim.KeyUp(WXK_ALT, wxMOD_CONTROL);
+        sim.KeyUp(WXK_CONTROL);
+        LXPumpEventsUntil([] { return false; }, 150);
+        EXPECT_EQ(pane->m_zoomIndex, expected);
+        if (c.clicks == 2)
+            EXPECT_EQ(doubleClicks, 1) << "the pair did not come as a double click: the case shows nothing";
+    }
 }

@@ -1,7 +1,14 @@
 // The thumbnail strip in the main window with real keys and a real pointer through the window
 // manager: Home and End act at every press (the readout redone after each change of picture
 // took the focus for the picture view, and the next Home or End went nowhere), and Ctrl+Alt-drag
-// reorders the pictures as Alt-drag does where the desktop keeps Alt-drag for moving windows.
+// reorders the pictures as Alt-drag does where the desktop keeps Alt-drag for moving windows;
+// in the picture view every click of a quick pair zooms.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include "ViewFixtures.h"
@@ -195,6 +202,111 @@ TEST_F(StripRealInput, AltOrCtrlAltClickZoomsTheOtherWayInAZoomMode)
         }
         LXPumpEventsUntil([] { return false; }, 150);
         EXPECT_EQ(app.m_zoomLevel, 2 + c.rungs);
+    }
+    app.m_zoomInMode = 0;
+    app.m_zoomOutMode = 0;
+}
+
+// Each click of a quick pair zooms in the main view, in a zoom mode or with Space held: the
+// toolkit delivers the second press of a pair as a double click, which did nothing there (the
+// pair zoomed one rung). Alt+Space is the window manager's own, so Space goes with Ctrl or
+// Ctrl+Alt here.
+TEST_F(StripRealInput, EachClickOfAQuickPairZooms)
+{
+    ShowFour();
+    LXApp& app = wxGetApp();
+    // What the view was given of the clicks ("down", "double", "up", each with the zoom level it
+    // met), for the failure's account. Shared with the view's handlers, which outlive the case.
+    struct Given {
+        std::string text;
+        int doubleClicks = 0;
+    };
+    const auto seen = std::make_shared<Given>();
+    for (const auto& [type, what] : {std::pair{wxEVT_LEFT_DOWN, "down"}, std::pair{wxEVT_LEFT_DCLICK, "double"},
+                                     std::pair{wxEVT_LEFT_UP, "up"}}) {
+        m_view->Bind(type, [seen, what = what](wxMouseEvent& event) {
+            seen->text += std::string(seen->text.empty() ? "" : " ") + what + "@" +
+                          std::to_string(wxGetApp().m_zoomLevel);
+            seen->doubleClicks += event.GetEventType() == wxEVT_LEFT_DCLICK ? 1 : 0;
+            event.Skip();
+        });
+    }
+    const std::string& given = seen->text;
+    int& doubleClicks = seen->doubleClicks;
+    // Long enough apart that a case's first click never pairs with the case before it.
+    const int apart = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500) + 200;
+    struct Case {
+        const char* name;
+        int mode;  // +1 the zoom-up button on, -1 the zoom-down button, 0 neither
+        int modifiers;
+        bool space;
+        int rungs;
+    };
+    const Case cases[] = {
+        {"zoom-up mode", +1, wxMOD_NONE, false, +2},
+        {"zoom-down mode", -1, wxMOD_NONE, false, -2},
+        {"zoom-up mode, Ctrl+Alt", +1, wxMOD_CONTROL | wxMOD_ALT, false, -2},
+        {"Ctrl+Space", 0, wxMOD_CONTROL, true, +2},
+        {"Ctrl+Alt+Space", 0, wxMOD_CONTROL | wxMOD_ALT, true, -2},
+    };
+    wxUIActionSimulator sim;
+    sim.MouseMove(m_view->ClientToScreen(wxPoint(m_view->GetClientSize().x / 2, m_view->GetClientSize().y / 2)));
+    // One try of a case: the pair from three rungs up; false when a try could not be made.
+    const auto tryCase = [&](const Case& c) {
+        app.m_zoomInMode = 0;
+        app.m_zoomOutMode = 0;
+        if (!LXFocusOn(m_view))
+            return false;
+        // Three rungs up, with Z and minus, so that either way has room for two.
+        while (app.m_zoomLevel != 3) {
+            const int level = app.m_zoomLevel;
+            LXPressKey(level < 3 ? 'z' : '-');
+            if (!LXPumpEventsUntil([&] { return app.m_zoomLevel != level; }, 5000))
+                return false;
+        }
+        app.m_zoomInMode = c.mode > 0 ? 1 : 0;
+        app.m_zoomOutMode = c.mode < 0 ? 1 : 0;
+        LXPumpEventsUntil([] { return false; }, apart);
+        const bool ctrl = (c.modifiers & wxMOD_CONTROL) != 0, alt = (c.modifiers & wxMOD_ALT) != 0;
+        if (ctrl)
+            sim.KeyDown(WXK_CONTROL);
+        if (alt)
+            sim.KeyDown(WXK_ALT, c.modifiers & wxMOD_CONTROL);
+        bool held = true;
+        if (c.space) {
+            sim.KeyDown(WXK_SPACE, c.modifiers);
+            held = LXPumpEventsUntil([&] { return m_view->m_spaceDown != 0; }, 5000);
+        } else {
+            LXPumpEventsUntil([] { return false; }, 100);
+        }
+        doubleClicks = 0;
+        seen->text.clear();
+        sim.MouseClick();
+        sim.MouseClick();
+        LXPumpEventsUntil([&] { return app.m_zoomLevel == 3 + c.rungs; }, 5000);
+        // A click more than asked for would show after the wait.
+        LXPumpEventsUntil([] { return false; }, 200);
+        if (c.space)
+            sim.KeyUp(WXK_SPACE, c.modifiers);
+        if (alt)
+            sim.KeyUp(WXK_ALT, c.modifiers & wxMOD_CONTROL);
+        if (ctrl)
+            sim.KeyUp(WXK_CONTROL);
+        LXPumpEventsUntil([] { return false; }, 150);
+        return held;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On a busy display a click of the pair now and then never reaches the view at all (it
+        // was given one press and one release): that try judges nothing and is made again. A
+        // pair that came as a press and a double click must zoom twice.
+        bool tried = false;
+        for (int attempt = 0; attempt < 4 && !(tried && doubleClicks == 1); ++attempt)
+            tried = tryCase(c);
+        ASSERT_TRUE(tried) << "the view did not take the keys that set the case up";
+        EXPECT_EQ(doubleClicks, 1) << "the pair did not come as a double click: the case shows nothing; the view was given: "
+                                   << given;
+        EXPECT_EQ(app.m_zoomLevel, 3 + c.rungs) << "the view was given: " << given;
     }
     app.m_zoomInMode = 0;
     app.m_zoomOutMode = 0;

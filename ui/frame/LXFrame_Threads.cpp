@@ -394,11 +394,14 @@ void LXFrame::StopContactThread()
 {
     LXApp& app = wxGetApp();
     EnableFileItems(true);
-    if (!app.m_contactRunning)
-        return;
-    app.m_contactRunning = 0;
-    // Results the thread handed over before it saw the request are dropped with the run.
-    ++m_contactRun;
+    if (app.m_contactRunning) {
+        app.m_contactRunning = 0;
+        // Results the thread handed over before it saw the request are dropped with the run.
+        ++m_contactRun;
+    }
+    // The thread clears the running flag itself before its last reports to this window, so a
+    // cleared flag does not mean it has ended: whatever the flag says, a thread still registered
+    // is stopped and joined, so that none reports to a window that is gone.
     const std::shared_ptr<LXThread> thread = FindRegisteredThread(m_contactThread);
     if (!thread)
         return;

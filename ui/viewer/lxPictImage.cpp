@@ -591,8 +591,14 @@ void lxPictImage::OnLeftUp(wxMouseEvent& /*event*/)
     }
 }
 
-void lxPictImage::OnLeftDClick(wxMouseEvent& /*event*/)
+void lxPictImage::OnLeftDClick(wxMouseEvent& event)
 {
+    // The toolkit delivers the second press of a quick pair of clicks as a double click, not as a
+    // press: with Space held it is one more zoom (or pan) click, as the first one was.
+    if (m_spaceDown) {
+        OnLeftDown(event);
+        return;
+    }
     SetFocus();
 }
 

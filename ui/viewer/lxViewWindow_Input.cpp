@@ -359,6 +359,14 @@ void lxViewWindow::OnLeftDown(wxMouseEvent& event)
 void lxViewWindow::OnLeftDClick(wxMouseEvent& event)
 {
     LXApp& app = wxGetApp();
+    // The toolkit delivers the second press of a quick pair of clicks as a double click, not as a
+    // press: with Space held or in a zoom mode each click of the pair zooms (or pans), so the
+    // double click acts as the press it replaced.
+    if ((m_spaceDown || app.m_zoomInMode || app.m_zoomOutMode) &&
+        SashHitTest(event.GetX(), event.GetY()) == wxSASH_NONE) {
+        OnLeftDown(event);
+        return;
+    }
     if (event.ControlDown() || event.ShiftDown() || event.AltDown() || event.MetaDown())
         return;
     if (app.m_zoomInMode || app.m_zoomOutMode || app.m_cropShown)
