@@ -483,7 +483,11 @@ TEST_F(PictWindowTest, AltXClosesTheWindowWithTheFocusInTheImagePane)
     lxPictFrame* frame = Open(64, 48, false);
     frame->Raise();
     frame->m_imagePane->SetFocus();
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() == frame->m_imagePane; }, 10000))
+    // The keys go where the display server has the input focus: the window must be the active
+    // one there (the window manager gives it the focus in its own time on a busy machine), not
+    // only hold the toolkit's focus in its pane.
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return frame->IsActive() && wxWindow::FindFocus() == frame->m_imagePane; },
+                                  60000))
         << "the image pane did not get the keyboard focus";
     wxUIActionSimulator sim;
     sim.KeyDown('X', wxMOD_ALT);
@@ -493,7 +497,7 @@ TEST_F(PictWindowTest, AltXClosesTheWindowWithTheFocusInTheImagePane)
             wxTheApp->ProcessIdle();
             return wxGetApp().PictureWindowCount() == 0;
         },
-        10000))
+        60000))
         << "Alt+X did not close the picture window";
 }
 
