@@ -22,6 +22,7 @@
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/choicdlg.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
@@ -389,8 +390,25 @@ wxString LXChooseFolder(const wxString& title, const wxString& defaultPath, long
         const LXDialogAnswer a = Sink()(req);
         return a.accepted ? a.path : wxString();
     }
-    wxDirDialog dlg(parent, title, defaultPath, style == 0 ? long(wxDD_DEFAULT_STYLE) : style);
+    wxDirDialog dlg(parent, title, LXChooserStartFolder(defaultPath), style == 0 ? long(wxDD_DEFAULT_STYLE) : style);
     return dlg.ShowModal() == wxID_OK ? dlg.GetPath() : wxString();
+}
+
+wxString LXChooserStartFolder(const wxString& asked)
+{
+    wxFileName folder = wxFileName::DirName(asked);
+    // A relative path would be taken from the program's working folder, which the user never chose.
+    if (!asked.empty() && folder.IsAbsolute()) {
+        folder.Normalize(wxPATH_NORM_DOTS);
+        for (;;) {
+            if (folder.DirExists())
+                return folder.GetPath();
+            if (folder.GetDirCount() == 0)
+                break;
+            folder.RemoveLastDir();
+        }
+    }
+    return wxGetHomeDir();
 }
 
 std::optional<wxColour> LXChooseColour(const wxColour& start, const wxString& title, wxWindow* parent)

@@ -99,9 +99,15 @@ int LXMessageDialog(const wxString& message, const wxString& extendedText, const
 wxString LXChooseFile(const wxString& title, const wxString& defaultDir, const wxString& defaultFile,
                       const wxString& wildcard, long style, wxWindow* parent = nullptr);
 
-// Folder chooser. Empty text when cancelled.
+// Folder chooser. Empty text when cancelled. It opens in LXChooserStartFolder(defaultPath).
 wxString LXChooseFolder(const wxString& title, const wxString& defaultPath, long style = 0,
                         wxWindow* parent = nullptr);
+
+// The folder a folder chooser opens in: the one given when it exists, else the nearest of its
+// parents that exists, else the user's home folder. The toolkit's chooser given no folder (or one
+// that is gone) opens on its list of recent files, where a path typed after Ctrl+L cannot be
+// chosen: the user could not pick a folder by keys.
+wxString LXChooserStartFolder(const wxString& asked);
 
 // Colour chooser. No value when cancelled.
 std::optional<wxColour> LXChooseColour(const wxColour& start, const wxString& title = wxString(),

@@ -2,8 +2,10 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/file.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include "BatchTestSupport.h"
 #include "JobCloseSupport.h"
@@ -86,6 +88,29 @@ TEST_F(FlattenJobTest, ATerminationRequestOverTheDialogsBoxEndsBothAndCloses)
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(result, wxID_CANCEL) << "the dialog stayed open after the close had ended its box";
     EXPECT_TRUE(close.QuitAfterTheJob());
+}
+
+// The folder a folder chooser opens in, for the paths a dialog hands it.
+TEST_F(FlattenJobTest, TheChooserOpensInTheNearestFolderThatExists)
+{
+    ASSERT_TRUE(MakeDirectories(TempPath("flats")));
+    ASSERT_TRUE(wxFile().Create(TempPath("flats/A.dng")));
+    const wxString home = wxGetHomeDir();
+    ASSERT_TRUE(wxDirExists(home));
+    const struct {
+        const char* name;
+        wxString asked;
+        wxString start;
+    } cases[] = {
+        {"a folder that exists", TempPath("flats"), TempPath("flats")},
+        {"the same with its separator", TempPath("flats") + "/", TempPath("flats")},
+        {"a folder gone, two levels", TempPath("flats/gone/deeper"), TempPath("flats")},
+        {"a file's path", TempPath("flats/A.dng"), TempPath("flats")},
+        {"no folder", wxString(), home},
+        {"a relative path", "flats/gone", home},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LXChooserStartFolder(c.asked), c.start) << c.name;
 }
 
 }  // namespace
