@@ -13,6 +13,7 @@
 
 #include <wx/filename.h>
 
+#include "SessionTestSupport.h"
 #include "TempFoldersInMemory.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXStandInWindow.h"
@@ -180,118 +181,20 @@ public:
 
 }  // namespace
 
-class CaptureBuffersTest : public LXTempDirTest {
+class CaptureBuffersTest : public CaptureSessionFixture {
 protected:
+    CaptureBuffersTest() : CaptureSessionFixture(m_notices, m_notices) {}
+
     void SetUp() override
     {
-        {
-            // Each picture is flushed to the disk by the saving thread.
-            const LXTempFoldersInMemory inMemory(1ull << 30);
-            LXTempDirTest::SetUp();
-        }
-        LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        m_folders = {app.m_baseFolder, app.m_dataFolder, app.m_toneFolder, app.m_workingFolder};
-        m_dialogs.Install();
-        app.m_baseFolder = m_root + "/base/";
-        app.m_dataFolder = m_root + "/ZP Data Files/";
-        app.m_toneFolder = m_root + "/tone/";
-        app.m_workingFolder = m_root + "/pictures/";
-        app.m_thumbMaxSize = 128;
-        MakeDirectories(app.m_baseFolder);
-        MakeDirectories(app.m_dataFolder);
-        app.CreatePictureList();
-        app.CreateCaptureList();
-        app.m_cameraRoute = LXcameraRoute{};
-        app.m_frame = &m_window;
-        // The saving thread's reports go to the session; the test counts the saved pictures.
-        LXSetSavingReportObserver([this](const LXSavingThreadData& data) {
-            if (data.code == kLXSavedPicture)
-                ++m_saved;
-        });
-
-        LXZpSimReset();
-        LXSetDeviceClockSpeed(50);
-        LXSetBeepHook([](LXBeepKind) {});
-        LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
-        LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
-        LXUseCaptureFileSettings(app, m_root + "/shoot/", m_root);
-        LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
-        app.dynamicDark = 0;
-        app.clampOnCapture = 0;
-        app.autoDark = 0;
-        app.m_calibrationCapture = 0;
-        app.m_diagnosticBits = 0;
-        app.m_zepCaptureFormat = 0;
-        app.saveRawOnCapture = 0;
-        app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        app.m_diskSpaceWarning = 0;
-
-        LXCaptureSession& session = LXSession();
-        session.Reset();
-        session.SetWindow(&m_window);
-        session.SetNotices(&m_notices);
-        session.SetBarReads(&m_notices);
+        CaptureSessionFixture::SetUp();
         m_rig = std::make_unique<LXDeviceRig>(m_window);
     }
 
-    void TearDown() override
+    void OnReport(const LXSavingThreadData& data) override
     {
-        LXApp& app = wxGetApp();
-        LXCaptureSession& session = LXSession();
-        session.DropQueuedCaptures();
-        session.StopSavingThread();
-        zpCloseFirewire();
-        EXPECT_TRUE(LXPumpPendingEvents());
-        EXPECT_TRUE(LXPumpEventsUntil([&] { return app.RegisteredThreadCount() == 0; }, 30000));
-        app.ReapEndedThreads();
-        session.SetWindow(nullptr);
-        session.SetNotices(nullptr);
-        session.SetBarReads(nullptr);
-        session.Reset();
-        LXSetSavingReportObserver(nullptr);
-        LXZpSimReset();
-        app.m_frame = nullptr;
-        app.m_cameraRoute = LXcameraRoute{};
-        app.DestroyCaptureList();
-        app.ClearDevelopQueue();
-        app.DestroyPictureList();
-        app.m_developImage.Clear();
-        app.m_displayImage.Clear();
-        app.m_previewImage.Clear();
-        LXFreeKeptPictureBuffer();
-        static_cast<lxStatePrefs&>(app) = m_prefs;
-        app.m_baseFolder = m_folders[0];
-        app.m_dataFolder = m_folders[1];
-        app.m_toneFolder = m_folders[2];
-        app.m_workingFolder = m_folders[3];
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        app.m_cameraOpened = 0;
-        app.m_deviceCount = 0;
-        app.m_savingPending = 0;
-        app.m_captureRunning = 0;
-        LXSetBeepHook(nullptr);
-        LXSetFreeMemoryProvider(nullptr);
-        LXSetFreeDiskProvider(nullptr);
-        LXSetDeviceClockSpeed(1);
-        m_dialogs.Uninstall();
-        LXTempDirTest::TearDown();
-    }
-
-    void Connect(const std::string& model)
-    {
-        ASSERT_GE(LXZpSimAttach(model, "SIM0001", 3), 0);
-        ASSERT_EQ(zpOpenCamera(), 0);
-        zpParamCamera();
-        ASSERT_NE(zpCurrentParams(), nullptr);
-        m_dialogs.Clear();  // "Parameter file not found - new file created."
-        wxGetApp().m_cameraOpened = 1;
-        LXSession().StartSavingThread();
-        ASSERT_EQ(wxGetApp().m_savingRunning, 1);
+        if (data.code == kLXSavedPicture)
+            ++m_saved;
     }
 
     // One press, received, saved and reported, the run over.
@@ -305,12 +208,9 @@ protected:
         EXPECT_TRUE(LXPumpPendingEvents());
     }
 
-    LXStandInWindow m_window;
     QuietNotices m_notices;
     std::unique_ptr<LXDeviceRig> m_rig;
     int m_saved = 0;
-    lxStatePrefs m_prefs{};
-    std::array<wxString, 4> m_folders;
 };
 
 // How the back delivers each frame: the picture itself, or (clamped on capture) the sensor's

@@ -12,6 +12,7 @@
 
 #include <wx/filename.h>
 
+#include "SessionTestSupport.h"
 #include "TempFoldersInMemory.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXStandInWindow.h"
@@ -121,127 +122,25 @@ public:
 
 }  // namespace
 
-class CaptureSessionTest : public LXTempDirTest {
+class CaptureSessionTest : public CaptureSessionFixture {
 protected:
+    CaptureSessionTest() : CaptureSessionFixture(m_notices, m_notices) {}
+
     void SetUp() override
     {
-        {
-            // Each picture is flushed to the disk by the saving thread.
-            const LXTempFoldersInMemory inMemory(1ull << 30);
-            LXTempDirTest::SetUp();
-        }
-        LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        m_folders = {app.m_baseFolder, app.m_dataFolder, app.m_toneFolder, app.m_workingFolder};
-        m_dialogs.Install();
-        app.m_baseFolder = m_root + "/base/";
-        app.m_dataFolder = m_root + "/ZP Data Files/";
-        app.m_toneFolder = m_root + "/tone/";
-        app.m_workingFolder = m_root + "/pictures/";
-        app.m_thumbMaxSize = 128;
-        MakeDirectories(app.m_baseFolder);
-        MakeDirectories(app.m_dataFolder);
-        app.CreatePictureList();
-        app.CreateCaptureList();
-        app.m_cameraRoute = LXcameraRoute{};
-        app.m_frame = &m_window;
-        // The saving reports go to the session; each saved one is noted first.
-        LXSetSavingReportObserver([this](const LXSavingThreadData& data) { OnReport(data); });
-
-        LXZpSimReset();
-        LXSetDeviceClockSpeed(50);
-        LXSetBeepHook([this](LXBeepKind) { m_notices.seen.push_back("beep"); });
-        LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
-        LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
-        LXUseCaptureFileSettings(app, m_root + "/shoot/", m_root);
-        LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
-        app.dynamicDark = 0;
-        app.clampOnCapture = 0;
-        app.autoDark = 0;
-        app.m_calibrationCapture = 0;
-        app.m_diagnosticBits = 0;
-        app.m_zepCaptureFormat = 0;
-        app.saveRawOnCapture = 0;
-        app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        app.m_diskSpaceWarning = 0;
-
-        LXCaptureSession& session = LXSession();
-        session.Reset();
-        session.SetWindow(&m_window);
-        session.SetNotices(&m_notices);
-        session.SetBarReads(&m_notices);
+        CaptureSessionFixture::SetUp();
         m_rig = std::make_unique<SessionRecordingRig>(m_window);
         LXInstallNShotRig(m_rig.get());
     }
 
-    void TearDown() override
-    {
-        LXApp& app = wxGetApp();
-        LXCaptureSession& session = LXSession();
-        session.DropQueuedCaptures();
-        session.StopSavingThread();
-        zpCloseFirewire();
-        EXPECT_TRUE(LXPumpPendingEvents());
-        EXPECT_TRUE(LXPumpEventsUntil([&] { return app.RegisteredThreadCount() == 0; }, 30000));
-        app.ReapEndedThreads();
-        LXInstallNShotRig(nullptr);
-        session.SetWindow(nullptr);
-        session.SetNotices(nullptr);
-        session.SetBarReads(nullptr);
-        session.Reset();
-        LXSetSavingReportObserver(nullptr);
-        LXZpSimReset();
-        app.m_frame = nullptr;
-        app.m_cameraRoute = LXcameraRoute{};
-        app.DestroyCaptureList();
-        app.ClearDevelopQueue();
-        app.DestroyPictureList();
-        app.m_developImage.Clear();
-        app.m_displayImage.Clear();
-        app.m_previewImage.Clear();
-        static_cast<lxStatePrefs&>(app) = m_prefs;
-        app.m_baseFolder = m_folders[0];
-        app.m_dataFolder = m_folders[1];
-        app.m_toneFolder = m_folders[2];
-        app.m_workingFolder = m_folders[3];
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        app.m_cameraOpened = 0;
-        app.m_deviceCount = 0;
-        app.m_savingPending = 0;
-        app.m_nshotStop = 0;
-        app.m_nshotRunActive = 0;
-        app.m_nshotCancelled = 0;
-        app.m_captureRunning = 0;
-        LXSetBeepHook(nullptr);
-        LXSetFreeMemoryProvider(nullptr);
-        LXSetFreeDiskProvider(nullptr);
-        LXSetDeviceClockSpeed(1);
-        m_dialogs.Uninstall();
-        LXTempDirTest::TearDown();
-    }
-
-    void OnReport(const LXSavingThreadData& data)
+    void OnReport(const LXSavingThreadData& data) override
     {
         if (data.code == kLXSavedPicture)
             m_saved.push_back(SessionUtf8(wxFileName(data.text).GetFullName()));
     }
+    void OnBeep() override { m_notices.seen.push_back("beep"); }
 
-    // Attaches a simulated back of that model and connects it; the saving thread runs.
-    void Connect(const std::string& model = "R8068")
-    {
-        ASSERT_GE(LXZpSimAttach(model, "SIM0001", 3), 0);
-        ASSERT_EQ(zpOpenCamera(), 0);
-        zpParamCamera();
-        ASSERT_NE(zpCurrentParams(), nullptr);
-        m_dialogs.Clear();  // "Parameter file not found - new file created."
-        wxGetApp().m_cameraOpened = 1;
-        LXSession().StartSavingThread();
-        ASSERT_EQ(wxGetApp().m_savingRunning, 1);
-    }
+    void Connect(const std::string& model = "R8068") { CaptureSessionFixture::Connect(model); }
 
     // Waits until count pictures are listed and saved, and the run waits for nothing more.
     void WaitForSaved(std::size_t count)
@@ -253,13 +152,9 @@ protected:
         EXPECT_TRUE(LXPumpPendingEvents());
     }
 
-    LXStandInWindow m_window;
     RecordingNotices m_notices;
     std::unique_ptr<SessionRecordingRig> m_rig;
     std::vector<std::string> m_saved;
-    lxStatePrefs m_prefs{};
-    // The base, data, tone and working folders as the test found them.
-    std::array<wxString, 4> m_folders;
 };
 
 // ---------------------------------------------------------------------------------------------

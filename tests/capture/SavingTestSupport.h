@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "CaptureWindowStandIn.h"
@@ -183,6 +185,33 @@ protected:
         if (!samples.empty())
             std::memcpy(image.m_pixels, samples.data(), samples.size() * 2);
         return job;
+    }
+
+    // Pushes a job as the capture handler does.
+    // Two captures wait for disk space, and the saving thread is held in a look at the disk again
+    // (one of the two off the stack, in its hand) for 300 ms when this returns. The flags live as
+    // long as the disk provider that reads them: the test's.
+    void HoldALookAtAFullDisk(const char* prefix, std::atomic<bool>& halted, std::atomic<bool>& inLook)
+    {
+        LXApp& app = wxGetApp();
+        const PMTRS_STX rec = MakeSavingRecord(64, 48);
+        for (int n = 1; n <= 2; ++n)
+            Push(MakeJob(wxString::Format("pictures/%s_%03d.dng", prefix, n), 64, 48, rec, MakeSavingFrame(64, 48)));
+        LXSetFreeDiskProvider([held = &halted, looking = &inLook](const wxString&) {
+            if (*held && !*looking && wxGetApp().SavingJobCount() == 1) {
+                *looking = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            return std::uint64_t{1};
+        });
+        m_frame->StartSavingThread();
+        ASSERT_TRUE(WaitReports(1));
+        ASSERT_TRUE(LXSavingWaitsForSpace());
+        halted = true;
+        for (int i = 0; i < 500 && !inLook; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(inLook) << "the thread did not look at the disk again";
+        ASSERT_EQ(app.SavingJobCount(), 1) << "the thread holds one of the two for its look";
     }
 
     // Pushes a job as the capture handler does.

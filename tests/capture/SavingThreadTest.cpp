@@ -210,27 +210,9 @@ TEST_F(SavingTest, ACaptureThatJoinsTheWaitingOnesIsReportedAtItsPush)
 TEST_F(SavingTest, GivingUpTheWaitingCapturesTakesTheOneTheThreadHoldsForALook)
 {
     LXApp& app = wxGetApp();
-    const PMTRS_STX rec = MakeSavingRecord(64, 48);
-    for (const char* name : {"g_001.dng", "g_002.dng"})
-        Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
     std::atomic<bool> halted{false}, inLook{false};
-    // A look of the thread's after the halt (one of the two off the stack: in its hand) takes a
-    // while.
-    LXSetFreeDiskProvider([&](const wxString&) {
-        if (halted && !inLook && app.SavingJobCount() == 1) {
-            inLook = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-        return std::uint64_t{1};
-    });
-    m_frame->StartSavingThread();
-    ASSERT_TRUE(WaitReports(1));
-    ASSERT_TRUE(LXSavingWaitsForSpace());
-    halted = true;
-    for (int i = 0; i < 500 && !inLook; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(inLook) << "the thread did not look at the disk again";
-    ASSERT_EQ(app.SavingJobCount(), 1) << "the thread holds one of the two for its look";
+    HoldALookAtAFullDisk("g", halted, inLook);
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_EQ(LXGiveUpCapturesWaitingForSpace(), 2);
     EXPECT_EQ(app.SavingJobCount(), 0);
@@ -245,26 +227,9 @@ TEST_F(SavingTest, GivingUpTheWaitingCapturesTakesTheOneTheThreadHoldsForALook)
 // that moment, the close said "1 captures wait" of two, and the one in hand was never listed.)
 TEST_F(SavingTest, TheCapturesNamedAtACloseCountTheOneTheThreadHoldsForALook)
 {
-    LXApp& app = wxGetApp();
-    const PMTRS_STX rec = MakeSavingRecord(64, 48);
-    for (const char* name : {"w_001.dng", "w_002.dng"})
-        Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
     std::atomic<bool> halted{false}, inLook{false};
-    LXSetFreeDiskProvider([&](const wxString&) {
-        if (halted && !inLook && app.SavingJobCount() == 1) {
-            inLook = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-        return std::uint64_t{1};
-    });
-    m_frame->StartSavingThread();
-    ASSERT_TRUE(WaitReports(1));
-    ASSERT_TRUE(LXSavingWaitsForSpace());
-    halted = true;
-    for (int i = 0; i < 500 && !inLook; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(inLook) << "the thread did not look at the disk again";
-    ASSERT_EQ(app.SavingJobCount(), 1) << "the thread holds one of the two for its look";
+    HoldALookAtAFullDisk("w", halted, inLook);
+    ASSERT_FALSE(HasFatalFailure());
 
     std::vector<wxString> named;
     for (const LXWaitingCapture& c : LXWaitingCaptures()) {
