@@ -114,7 +114,8 @@ double LongestStretch(const std::vector<AnswerClock::time_point>& times, AnswerC
 // One device action of the run: its name and when it began and ended.
 struct TimedAction {
     std::string name;
-    AnswerClock::time_point begin, end;
+    AnswerClock::time_point begin, end;  // on the window thread's own clock
+    AnswerClock::time_point endOnClock;  // the end on the clock, for times taken on other threads
 };
 
 // The program's rig, noting when each action that waits on a device began and ended.
@@ -130,6 +131,7 @@ public:
         TimedAction a{name, WindowThreadNow(), {}};
         auto result = f();
         a.end = WindowThreadNow();
+        a.endOnClock = AnswerClock::now();
         actions.push_back(a);
         return result;
     }
@@ -345,7 +347,7 @@ TEST_F(WindowAnswersDuringCaptureTest, CtrlQWhileAShotExposesActsAtOnce)
     app.m_useNShotTable = 0;
     for (const TimedAction& a : rig.actions)
         if (a.name == "WaitCaptureState")
-            exposureEnd = a.end;  // the last one: the second shot's
+            exposureEnd = a.endOnClock;  // the last one: the second shot's
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
     ASSERT_TRUE(acted);
