@@ -6,11 +6,16 @@
 // application object's OnInit never runs: each test sets up what it needs.
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -99,6 +104,67 @@ private:
     std::thread m_thread;
 };
 
+// A test program that crashes says where: the case under way and the crashing thread's calls
+// (module and offset, which addr2line reads against the same build), then ends by the signal as
+// before. A crash seen once on a busy machine is otherwise only "Segmentation fault" in the
+// test log. The sanitizers' own reports are left to them: not installed under a sanitizer.
+char g_caseUnderWay[512] = "before the first case";
+
+class NoteCaseUnderWay : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        std::snprintf(g_caseUnderWay, sizeof g_caseUnderWay, "in %s.%s", info.test_suite_name(), info.name());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        std::snprintf(g_caseUnderWay, sizeof g_caseUnderWay, "between two cases");
+    }
+};
+
+void WriteText(const char* text)
+{
+    const std::size_t length = std::strlen(text);
+    for (std::size_t done = 0; done < length;) {
+        const ssize_t n = ::write(STDERR_FILENO, text + done, length - done);
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void OnCrash(int signal)
+{
+    // Only what may run in a signal handler: write(2), and backtrace, loaded before any crash.
+    char head[64];
+    std::snprintf(head, sizeof head, "\nThe test program crashed (signal %d) ", signal);
+    WriteText(head);
+    WriteText(g_caseUnderWay);
+    WriteText("; the calls of the thread that crashed:\n");
+    void* calls[64];
+    const int count = ::backtrace(calls, 64);
+    ::backtrace_symbols_fd(calls, count, STDERR_FILENO);
+    std::raise(signal);  // the handler was reset: the program ends by the signal
+}
+
+void SayWhereACrashHappens()
+{
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    void* preload[1];
+    ::backtrace(preload, 1);  // loads the unwinder now, not in the handler
+    static char altStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = altStack;
+    stack.ss_size = sizeof altStack;
+    ::sigaltstack(&stack, nullptr);  // so that a stack overflow is reported too
+    struct sigaction action{};
+    action.sa_handler = OnCrash;
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        ::sigaction(signal, &action, nullptr);
+#endif
+}
+
 }  // namespace
 
 LXTestStart& LXTestStartChoice()
@@ -110,6 +176,7 @@ LXTestStart& LXTestStartChoice()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    SayWhereACrashHappens();
     // Tests start with no device, real or simulated; a test attaches the simulators it needs.
     LXSimSwitchValues noDevices;
     noDevices.devices = LXDeviceMode::None;
@@ -138,6 +205,7 @@ int main(int argc, char** argv)
     // Log messages go to stderr rather than to message boxes.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DeleteClosedWindows);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoteCaseUnderWay);
     const char* ceiling = std::getenv("LORVEX_TEST_CEILING");
     const int ceilingSeconds = ceiling != nullptr ? std::atoi(ceiling) : 0;
     ProgramWatch* watch = nullptr;
