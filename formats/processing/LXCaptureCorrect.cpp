@@ -91,10 +91,45 @@ void ApplyGain(const LXlutBlock& luts, std::uint16_t* s, const std::int16_t* gai
     });
 }
 
+// What a cut applies to each sample on its way into the new buffer, in the order the separate
+// passes would: each tap's dark level (the first tap's below column split of the area, as
+// SubtractMaskedTapLevels takes it off), then the gain map (every row but the first, as ApplyGain
+// does). One pass over the frame instead of three: the samples are read once and written once.
+struct CutCorrection {
+    const int* tapLevels = nullptr;  // two levels, or null: none taken off
+    std::size_t split = 0;           // the second tap's first column, in the area's columns
+    const LXlutBlock* luts = nullptr;
+    const std::int16_t* gain = nullptr;  // one value per sample of the area, or null: no gain
+};
+
+// One row of a cut: each sample loses its tap's level (Taps), floored at 0 with a clipped sample
+// kept clipped, and then takes its gain (Gain).
+template <bool Taps, bool Gain>
+void CutRow(const std::uint16_t* __restrict in, std::uint16_t* __restrict out, std::size_t width, std::size_t split,
+            int level0, int level1, const LXlutBlock* luts, const std::int16_t* __restrict gain)
+{
+    auto part = [&](std::size_t from, std::size_t to, int level) {
+        for (std::size_t x = from; x < to; ++x) {
+            int v = in[x];
+            if constexpr (Taps) {
+                v &= 4095;
+                v = v >= 4095 ? 4095 : std::max(v - level, 0);
+            }
+            if constexpr (Gain)
+                v = LXApplyLogGain(*luts, v & 4095, gain[x]);
+            out[x] = static_cast<std::uint16_t>(v);
+        }
+    };
+    part(0, split, level0);
+    part(split, width, level1);
+}
+
 // Cuts width x height samples starting at (col, row) of a frame with rows rowLength apart into a
-// new buffer. False (nothing changed) when the rectangle does not lie inside the frame.
+// new buffer, correcting them on the way as `correct` says. False (nothing changed) when the
+// rectangle does not lie inside the frame.
 bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLength,
-             std::size_t col, std::size_t row, std::size_t width, std::size_t height)
+             std::size_t col, std::size_t row, std::size_t width, std::size_t height,
+             const CutCorrection& correct = {})
 {
     if (width == 0 || height == 0 || rowLength == 0 || col + width > rowLength ||
         (row + height - 1) * rowLength + col + width > sampleCount) {
@@ -113,9 +148,23 @@ bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLen
     const std::uint16_t* from = PixelSamples(*pixels);
     auto* to = reinterpret_cast<std::uint16_t*>(fresh);
     // Each thread writes (and so first touches) its own rows of the new buffer.
+    const bool taps = correct.tapLevels != nullptr;
+    const int level0 = taps ? correct.tapLevels[0] : 0, level1 = taps ? correct.tapLevels[1] : 0;
+    const std::size_t split = std::min(correct.split, width);
     CorrectionRuns(height, kCorrectionRunSamples / width + 1, [&](std::size_t first, std::size_t last) {
-        for (std::size_t y = first; y < last; ++y)
-            std::memcpy(to + y * width, from + (row + y) * rowLength + col, width * 2);
+        for (std::size_t y = first; y < last; ++y) {
+            const std::uint16_t* in = from + (row + y) * rowLength + col;
+            std::uint16_t* out = to + y * width;
+            const std::int16_t* gain = correct.gain != nullptr && y > 0 ? correct.gain + y * width : nullptr;
+            if (taps && gain)
+                CutRow<true, true>(in, out, width, split, level0, level1, correct.luts, gain);
+            else if (taps)
+                CutRow<true, false>(in, out, width, split, level0, level1, nullptr, nullptr);
+            else if (gain)
+                CutRow<false, true>(in, out, width, split, 0, 0, correct.luts, gain);
+            else
+                std::memcpy(out, in, width * 2);
+        }
     });
     LXKeepPictureBuffer(*pixels);
     *pixels = fresh;
@@ -146,6 +195,19 @@ int MaskedLevel(const std::uint16_t* s, std::size_t rowLength, std::size_t from,
     return 4095;
 }
 
+// The two taps' dark levels that SubtractMaskedTapLevels takes off: false when the area does not
+// lie inside the frame or a tap has no masked columns.
+bool MaskedTapLevels(const std::uint16_t* s, std::size_t sampleCount, std::size_t rowLength, std::size_t col,
+                     std::size_t row, std::size_t width, std::size_t height, int levels[2])
+{
+    if (width < 2 || height == 0 || rowLength == 0 || col + width > rowLength ||
+        (row + height) * rowLength > sampleCount)
+        return false;
+    levels[0] = MaskedLevel(s, rowLength, 0, col, row, height);
+    levels[1] = MaskedLevel(s, rowLength, col + width, rowLength, row, height);
+    return levels[0] >= 0 && levels[1] >= 0;
+}
+
 // The dark of a two-tap readout (the left and the right half of the active area) that no dark
 // frame corrects: each tap's own dark level, read from the masked columns beside it (left of the
 // area for the first tap, right of it for the second), is taken off its samples over the area's
@@ -156,12 +218,8 @@ int MaskedLevel(const std::uint16_t* s, std::size_t rowLength, std::size_t from,
 bool SubtractMaskedTapLevels(std::uint16_t* s, std::size_t sampleCount, std::size_t rowLength,
                              std::size_t col, std::size_t row, std::size_t width, std::size_t height)
 {
-    if (width < 2 || height == 0 || rowLength == 0 || col + width > rowLength ||
-        (row + height) * rowLength > sampleCount)
-        return false;
-    const int levels[2] = {MaskedLevel(s, rowLength, 0, col, row, height),
-                           MaskedLevel(s, rowLength, col + width, rowLength, row, height)};
-    if (levels[0] < 0 || levels[1] < 0)
+    int levels[2];
+    if (!MaskedTapLevels(s, sampleCount, rowLength, col, row, width, height, levels))
         return false;
     const std::size_t split = col + width / 2;  // first column of the second tap
     CorrectionRuns(height, kCorrectionRunSamples / width + 1, [&](std::size_t first, std::size_t last) {
@@ -494,14 +552,38 @@ int CorrectCapture(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan dark, LXC
         // first signature), each tap's dark comes from its masked columns, while they are still
         // there; the record then names no dark file.
         const bool darkFrame = dark.data && dark.count == picture;
-        if (rec.darkDone == 0 && !darkFrame &&
-            SubtractMaskedTapLevels(PixelSamples(*pixels), sampleCount, rowLength, col, row, width, height)) {
+        int levels[2];
+        const bool taps = rec.darkDone == 0 && !darkFrame &&
+                          MaskedTapLevels(PixelSamples(*pixels), sampleCount, rowLength, col, row, width, height, levels);
+        // The taps' levels and the gain map are applied as the area is cut (one pass over the
+        // frame); the gain only when no dark frame is left to come off between them.
+        const bool darkLeft = !taps && rec.darkDone == 0 && DarkMatches(dark, picture);
+        const bool gainNow = !darkLeft && rec.gainDone == 0 && GainFits(gain, picture);
+        CutCorrection correct;
+        if (taps) {
+            correct.tapLevels = levels;
+            correct.split = width / 2;
+        }
+        if (gainNow) {
+            correct.luts = &luts;
+            correct.gain = gain.data;
+        }
+        if (!CutArea(pixels, sampleCount, rowLength, col, row, width, height, correct)) {
+            // The frame stays the readout: it still loses its taps' dark, in place.
+            if (taps && SubtractMaskedTapLevels(PixelSamples(*pixels), sampleCount, rowLength, col, row, width, height)) {
+                rec.darkDone = 1;
+                std::memset(rec.achFileCorDark, 0, sizeof rec.achFileCorDark);
+                rec.darkTime = 0;
+            }
+            return 1;
+        }
+        if (taps) {
             rec.darkDone = 1;
             std::memset(rec.achFileCorDark, 0, sizeof rec.achFileCorDark);
             rec.darkTime = 0;
         }
-        if (!CutArea(pixels, sampleCount, rowLength, col, row, width, height))
-            return 1;
+        if (gainNow)
+            rec.gainDone = 1;
     }
 
     if (code == "K0" && !fullFrame && sampleCount != picture) {
