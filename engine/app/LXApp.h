@@ -416,7 +416,6 @@ public:
     std::uint8_t m_cameraHasIso = 0;   // the current camera back takes an ISO setting
     std::uint8_t m_cameraOpened = 0;   // the last camera scan opened a camera back
     int m_deviceCount = 0;             // camera backs listed at the last connection
-    std::uint8_t m_releasing = 0;      // a released capture or an N-shot step is being queued
     // Another name of a folder, as the camera code calls it. (The preference fields of the
     // packed block have none: a reference to one of them could be misaligned.)
     wxString& m_dataFilesFolder = m_dataFolder;
@@ -456,7 +455,6 @@ public:
     LXFlag m_openWindowsAfterDevelop{0};
     LXFlag m_timerRunning{0};
     LXFlag m_overviewHold{0};
-    LXFlag m_nshotPaused{0};
     std::atomic<int> m_overviewRefreshCount{0};
     LXFlag m_darkCaptureRequest{0};
     LXFlag m_shutterArmed{0};

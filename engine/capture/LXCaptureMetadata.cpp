@@ -46,6 +46,7 @@ void LXSetCropAndResolution(LXheader& header, const PMTRS_STX& params, int binX,
 void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& description)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // 1. The active camera.
     wxString cameraName;
     const auto [record, cameraParams] = app.GetCurrentCamera(&cameraName);
@@ -80,7 +81,8 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
     fs.m_startTime = timerRuns ? description.timerStart : 0;
     fs.reserved4354 = timerRuns ? settings.m_receivedTime : 0;
     // The two-character light code is that of the shot's first lit panel.
-    const wxString lightCode = app.m_shotPanelCodes.length() >= 2 ? app.m_shotPanelCodes.Left(2) : wxString("00");
+    const wxString lightCode =
+        runState.shotPanelCodes.length() >= 2 ? runState.shotPanelCodes.Left(2) : wxString("00");
     StoreCut(fs.sessionTag, lightCode, 2);
 
     // 4. One 16-bit grey sample per pixel, with a parameter record.
@@ -200,7 +202,7 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
         // capture bar shows it and the shutter programs it. A shot of an N-shot table is taken
         // at the table's aperture, which its step sent to the lens, not at the capture bar's;
         // its picture is described before the next step sends another.
-        const int position = app.m_useNShotTable != 0 ? app.m_apertureIndex : app.m_apertureCode;
+        const int position = app.m_useNShotTable != 0 ? runState.apertureIndex : app.m_apertureCode;
         const int index = app.m_lensMinFIndex + position;
         double fNumber = 0.0;
         if (index >= 0 && static_cast<std::size_t>(index) < app.m_fNumbers.GetCount())
@@ -219,11 +221,11 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
         exif.m_exifColorSpace = static_cast<std::int16_t>(0xFFFF);
         // The header's lighting text is the shot's lights with their times and powers: the
         // readers of band pictures (naming, light balance, lighting extraction) parse it.
-        if (!app.m_shotLighting.empty()) {
-            wxString lighting = app.m_shotLighting;
+        if (!runState.shotLighting.empty()) {
+            wxString lighting = runState.shotLighting;
             lighting.Trim(true);
             StoreCut(exif.m_exifSpectralLighting, lighting);
-            app.m_shotLighting.clear();
+            runState.shotLighting.clear();
             exif.m_exifFlash = 1;
         }
     }

@@ -160,8 +160,8 @@ LXPressOutcome LXCaptureSession::Press(LXNShotRig& rig)
     };
     // No re-entry: the pause of a step lets events through, and a run in progress is not
     // started again.
-    if (m_stepping || app.m_captureRunning != 0)
-        return refuse(LXRunUnderWayReason(app.m_nshotPaused != 0));
+    if (m_stepping || runState.capturing != 0)
+        return refuse(LXRunUnderWayReason(runState.nshotPaused != 0));
     // The capture bar's aperture and exposure go to the lens and shutter that the start-up's
     // device detection finds: until it has, the press waits for them.
     if (LXHoldPressForDevices())
@@ -236,15 +236,15 @@ LXPressOutcome LXCaptureSession::Press(LXNShotRig& rig)
     // reports are not this capture's, and it is in progress (a close waits for it) until it
     // and they are saved.
     const int earlierUnsaved = LXUnsavedShotsOfRun();
-    app.m_captureRunning = 1;
+    runState.capturing = 1;
     app.m_nshotEarlierUnsaved = earlierUnsaved;
     app.m_nshotTotal = 1;
     app.m_nshotSaved = 0;
     app.m_nshotTaken = 1;
     // A Ctrl+Q given while nothing ran must not stop (and offer to delete) this run.
-    app.m_nshotStop = 0;
-    app.m_nshotCancelled = 0;
-    app.m_nshotSavePending = 0;
+    runState.nshotStop = 0;
+    runState.nshotCancelled = 0;
+    runState.nshotSavePending = 0;
     m_captureState = 1;
     Notify(LXRunChange::BarControls | LXRunChange::CaptureState);
 
@@ -254,7 +254,7 @@ LXPressOutcome LXCaptureSession::Press(LXNShotRig& rig)
             rig.PanelGpioStep(false);
             const int queued = rig.QueueCapture(true);
             run.releasedCapture = queued == 0;
-            app.m_captureRunning = 0;
+            runState.capturing = 0;
             if (queued != 0) {
                 StatusField(0, wxString::Format("Capture not queued (%d)", queued));
                 LXCountLostShot();
@@ -301,7 +301,7 @@ bool LXCaptureSession::CaptureOnItsWay() const
 void LXCaptureSession::TakeWaitingPress()
 {
     LXApp& app = wxGetApp();
-    if (run.waitingPresses <= 0 || CaptureOnItsWay() || m_stepping || app.m_captureRunning != 0)
+    if (run.waitingPresses <= 0 || CaptureOnItsWay() || m_stepping || runState.capturing != 0)
         return;
     if (app.m_quitting) {
         Status(7, wxString::Format("%d waiting captures not taken: the program closes", run.waitingPresses));
@@ -314,9 +314,8 @@ void LXCaptureSession::TakeWaitingPress()
 
 void LXCaptureSession::Cancel()
 {
-    LXApp& app = wxGetApp();
-    app.m_nshotStop = 1;
-    app.m_nshotCancelled = 1;
+    runState.nshotStop = 1;
+    runState.nshotCancelled = 1;
     // Capture presses still waiting for the capture under way are not taken; the end of the
     // run names them again.
     if (run.waitingPresses > 0) {
@@ -333,7 +332,7 @@ void LXCaptureSession::Cancel()
 void LXCaptureSession::Settle()
 {
     LXApp& app = wxGetApp();
-    if (m_captureState < 1 || m_captureState > 4 || m_stepping || app.m_captureRunning != 0)
+    if (m_captureState < 1 || m_captureState > 4 || m_stepping || runState.capturing != 0)
         return;
     // The QHYCCD worker and the Triple-Shot report their shots themselves; a calibration
     // capture is no run.
@@ -347,15 +346,15 @@ void LXCaptureSession::Settle()
         return;
     }
     const int notTaken = std::max(0, app.m_nshotTaken - app.m_nshotSaved);
-    app.m_nshotStop = 0;
-    app.m_nshotRunActive = 0;
+    runState.nshotStop = 0;
+    runState.nshotActive = 0;
     app.m_nshotEarlierUnsaved = 0;
     app.m_nshotTotal = app.m_nshotSaved;
     app.m_nshotTaken = app.m_nshotSaved;
     if (notTaken > 0)
         runEndNote = wxString::Format("%d not taken: the camera delivered no picture", notTaken);
     EndRun();
-    app.m_nshotCancelled = 0;
+    runState.nshotCancelled = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,7 +439,7 @@ void LXCaptureSession::EndRun()
     // A run ended by Cancel says how far it came and which presses it took back; the saving
     // report names each saved file.
     wxString text;
-    if (app.m_nshotCancelled != 0) {
+    if (runState.nshotCancelled != 0) {
         const int taken = app.m_nshotTaken, saved = app.m_nshotSaved;
         text = app.m_nshotTotal > 1 ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
                                                        static_cast<int>(app.m_nshotTotal), saved)
@@ -467,7 +466,7 @@ void LXCaptureSession::EndRun()
     }
     cancelledPresses = 0;
     runEndNote.clear();
-    app.m_nshotSavePending = 0;
+    runState.nshotSavePending = 0;
     m_captureState = 0;
     Notify(LXRunChange::CaptureState | LXRunChange::MenusOn | LXRunChange::BarControls);
     if (app.m_monitorOffDuringNShot != 0)
@@ -479,8 +478,8 @@ void LXCaptureSession::CountQHYShot()
     LXApp& app = wxGetApp();
     --app.m_nshotTotal;
     --app.m_nshotTaken;
-    if (app.m_captureRunning == 0 && app.m_nshotTaken == app.m_nshotSaved && app.m_nshotEarlierUnsaved == 0) {
-        app.m_nshotRunActive = 0;
+    if (runState.capturing == 0 && app.m_nshotTaken == app.m_nshotSaved && app.m_nshotEarlierUnsaved == 0) {
+        runState.nshotActive = 0;
         EndRun();
     }
 }
@@ -490,14 +489,14 @@ void LXCaptureSession::EndFailedQHYShot()
     if (LXIsNShotExposure())
         EndNShotCapture();
     else
-        wxGetApp().m_captureRunning = 0;
+        runState.capturing = 0;
     CountQHYShot();
 }
 
 void LXCaptureSession::CameraLost()
 {
     LXApp& app = wxGetApp();
-    if (app.m_captureRunning != 0) {
+    if (runState.capturing != 0) {
         // A shot of the run is on its way: its panels go off and it is counted as lost.
         LXCheckShotLight(SessionStatus(*this), "PanelsOff", LXProgramRig().PanelsOff(app.m_nshotTableIndex));
         EndNShotCapture();

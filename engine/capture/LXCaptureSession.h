@@ -154,6 +154,9 @@ public:
     // The capture being received, the waiting presses, the N-shot run's position, the saving
     // reports still to come, the Triple-Shot's dark and gain data.
     LXCaptureRun run;
+    // The run's flags and the shot being taken, which the devices' commands share with it (kept
+    // by Reset).
+    LXRunState runState;
     // Presses the last cancel took back, and what else the end of the run is to say.
     int cancelledPresses = 0;
     wxString runEndNote;

@@ -1,5 +1,6 @@
 // Capture presses that wait for the devices found at start-up (see capture/LXPressWait.h).
 #include "engine/capture/LXPressWait.h"
+#include "engine/capture/LXCaptureSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,7 +53,8 @@ int HeldOf(int command)
 // A capture given is under way until its picture is saved (or counted as not taken).
 bool CaptureUnderWay(const LXApp& app)
 {
-    return app.m_captureRunning != 0 || app.m_nshotTaken > app.m_nshotSaved || LXCameraCaptureOnItsWay();
+    return LXSession().runState.capturing != 0 || app.m_nshotTaken > app.m_nshotSaved ||
+           LXCameraCaptureOnItsWay();
 }
 
 // What the status line says while presses wait.

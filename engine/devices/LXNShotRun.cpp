@@ -12,11 +12,12 @@
 
 namespace {
 
-bool RunInProgress(const LXApp& app)
+bool RunInProgress()
 {
     // A live preview's states (5 to 7) are no capture.
-    const int state = LXSession().CaptureState();
-    return app.m_nshotRunActive != 0 || app.m_nshotSavePending != 0 || (state >= 1 && state <= 4);
+    const LXCaptureSession& session = LXSession();
+    const int state = session.CaptureState();
+    return session.runState.nshotActive != 0 || session.runState.nshotSavePending != 0 || (state >= 1 && state <= 4);
 }
 
 }  // namespace
@@ -24,12 +25,13 @@ bool RunInProgress(const LXApp& app)
 bool LXCheckRunComplete()
 {
     LXApp& app = wxGetApp();
-    if (app.m_captureRunning != 0 || !RunInProgress(app) || app.m_nshotEarlierUnsaved > 0)
+    LXRunState& runState = LXSession().runState;
+    if (runState.capturing != 0 || !RunInProgress() || app.m_nshotEarlierUnsaved > 0)
         return false;
-    const int target = app.m_nshotSavePending != 0 ? app.m_nshotTaken : app.m_nshotTotal;
+    const int target = runState.nshotSavePending != 0 ? app.m_nshotTaken : app.m_nshotTotal;
     if (app.m_nshotSaved < target)
         return false;
-    app.m_nshotRunActive = 0;
+    runState.nshotActive = 0;
     LXSession().EndRun();
     return true;
 }
@@ -46,7 +48,7 @@ void LXCountKeptRunShot()
 int LXUnsavedShotsOfRun()
 {
     const LXApp& app = wxGetApp();
-    if (!RunInProgress(app))
+    if (!RunInProgress())
         return 0;
     return app.m_nshotEarlierUnsaved + std::max(0, app.m_nshotTaken - app.m_nshotSaved);
 }
@@ -65,15 +67,16 @@ void LXCountLostShot()
 bool LXCountSavedRunShot(bool flatsOrTarget)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // The reports of an earlier run's pictures come before this run's (one saving thread).
     if (app.m_nshotEarlierUnsaved > 0)
         --app.m_nshotEarlierUnsaved;
     else
         ++app.m_nshotSaved;
-    const bool cancelled = app.m_nshotCancelled != 0;
+    const bool cancelled = runState.nshotCancelled != 0;
     if (!LXCheckRunComplete())
         return false;
-    app.m_nshotCancelled = 0;
+    runState.nshotCancelled = 0;
     if (app.m_useNShotTable == 0 || flatsOrTarget)
         return true;
     // What follows a table's run are commands of the session's window: without one there is none.

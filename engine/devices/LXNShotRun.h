@@ -2,7 +2,7 @@
 // The counters of an N-shot run (or of a single capture) and the one rule that ends it.
 //
 // The run is complete when its saved count reaches the shots started (once its capture phase
-// ended early, m_nshotSavePending) or the shots planned (otherwise), while no shot is being
+// ended early, runState.nshotSavePending) or the shots planned (otherwise), while no shot is being
 // taken. The capture session ends it (LXCaptureSession::EndRun): it clears the run's flags, sets
 // capture state 0, tells the window to enable the menus and refresh the capture bar, and switches
 // the monitors on again when they were switched off for the run. The rule reads the session's

@@ -13,6 +13,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "common/LXTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXZpdevSim.h"
 
@@ -54,7 +55,7 @@ protected:
         app.focusBinning = m_savedLiveBinning;
         app.m_livePreview = 0;
         app.m_liveStopping = 0;
-        app.m_releasing = 0;
+        LXSession().runState.releasing = 0;
         LXSetDeviceClockSpeed(1);
         LXTempDirTest::TearDown();
     }

@@ -25,6 +25,7 @@
 #include "common/LXLogRecorder.h"
 #include "common/LXScreenShots.h"
 #include "common/LXSideBySide.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/develop/LXDevelop.h"
 #include "ground/platform/LXSimRigLight.h"
 #include "ground/platform/LXZpdevSim.h"
@@ -623,6 +624,7 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     LX_REQUIRE_TOOL("convert");
     LX_REQUIRE_TOOL("identify");
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     std::remove(m_frameLog.c_str());
     StartRigByDetection();
     if (HasFatalFailure())
@@ -666,7 +668,7 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_FALSE(HasFatalFailure());
     const bool ended = LXPumpEventsUntil(
         [&] {
-            return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->CaptureState() == 0 &&
+            return runState.nshotActive == 0 && runState.capturing == 0 && m_frame->CaptureState() == 0 &&
                    LXSession().run.step.stepCount == 0 && app.PictureCount() == before + 1;
         },
         300000);

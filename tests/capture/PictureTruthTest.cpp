@@ -20,6 +20,7 @@
 
 #include "ReceptionTestSupport.h"
 #include "common/LXSideBySide.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXReadoutArea.h"
 #include "ground/platform/LXLensSimulator.h"
 #include "ground/platform/LXMcp2210Sim.h"
@@ -231,6 +232,7 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
     for (const TruthRoad& road : kTruthRoads) {
         SCOPED_TRACE(road.name);
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         Connect(road.model, wxString::Format("TRUTH%d", static_cast<int>(&road - kTruthRoads)).ToStdString());
         app.dynamicDark = road.adaptiveDark ? 1 : 0;
         app.clampOnCapture = road.clamping ? 1 : 0;
@@ -238,13 +240,13 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         params.siCameraHbin = static_cast<std::uint8_t>(road.binning);
         params.siCameraVbin = static_cast<std::uint8_t>(road.binning);
         app.m_useNShotTable = road.nshotShot ? 1 : 0;
-        app.m_nshotRunActive = road.nshotShot ? 1 : 0;
+        runState.nshotActive = road.nshotShot ? 1 : 0;
         app.m_nshotTotal = road.nshotShot ? 1 : 0;
         LXSession().run.step.stepCount = road.nshotShot ? 1 : 0;
         const int pictures = app.PictureCount();
         CaptureOne();
         app.m_useNShotTable = 0;
-        app.m_nshotRunActive = 0;
+        runState.nshotActive = 0;
         LXSession().run.step.stepCount = 0;
         ASSERT_EQ(app.PictureCount(), pictures + 1);
         const LXpicture& picture = *app.GetPicture(app.PictureCount() - 1);
@@ -694,7 +696,7 @@ TEST_F(PictureTruthTest, ATripleShotHoldsEachShotsFrameInItsOwnPlane)
     LXApp& app = wxGetApp();
     app.m_useNShotTable = 1;
     app.m_tripleShot = 1;
-    app.m_nshotRunActive = 1;
+    LXSession().runState.nshotActive = 1;
     std::vector<LXZpSimFrameShape> shapes;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);

@@ -14,6 +14,7 @@
 #include "CaptureTestFiles.h"
 #include "QhyWindowSupport.h"
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXRunCapture.h"
 #include "engine/capture/QHYCaptureData.h"
 #include "formats/files/LXFile.h"
@@ -157,7 +158,7 @@ TEST_F(QhyCaptureWindow, RefusalsAndFailuresLeaveTheCaptureListAndCountTheShot)
     app.m_nshotTotal = 1;
     app.m_nshotTaken = 1;
     app.m_nshotSaved = 0;
-    app.m_nshotRunActive = 1;
+    LXSession().runState.nshotActive = 1;
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
     ASSERT_TRUE(LXPumpEventsUntil([&] { return !log.Texts("error").empty(); }, 30000));
     EXPECT_EQ(log.Texts("error"), (std::vector<std::string>{"QHY capture failed: QHY error starting exposure of 20ms: 5"}));
@@ -200,7 +201,7 @@ TEST_F(QhyCaptureWindow, AFailedSaveClearsTheStatusAndCountsTheShot)
     app.m_nshotTotal = 1;
     app.m_nshotTaken = 1;
     app.m_nshotSaved = 0;
-    app.m_nshotRunActive = 1;
+    LXSession().runState.nshotActive = 1;
     // The disk is full when the worker writes.
     LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{0}; });
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));

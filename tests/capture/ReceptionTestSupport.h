@@ -18,6 +18,7 @@
 #include "engine/capture/LXCameraGlue.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXRawFixtures.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXBeep.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXNarrowText.h"
@@ -73,7 +74,7 @@ protected:
         app.m_diagnosticBits = 0;
         app.m_zepCaptureFormat = 0;
         app.m_tripleShot = 0;
-        app.m_nshotStop = 0;
+        LXSession().runState.nshotStop = 0;
     }
 
     wxString Base() const { return m_root + "/shoot/"; }

@@ -10,6 +10,7 @@
 
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/app/LXDialogOpeners.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXProgramOpeners.h"
 #include "engine/devices/LXDeviceRig.h"
 #include "ui/dialogs/lxSFFDialog.h"
@@ -282,7 +283,7 @@ TEST_F(DeviceCommands, FlatFieldNoChangesNothingYesArmsTheCalibrationCapture)
     EXPECT_EQ(m_dialogs.Requests()[1].text, "Please capture an image NOW.\nPlease make sure N-Shot capture is turned "
                                              "off.\n\nTWO messages will be displayed after you hit capture.");
     EXPECT_EQ(app.dynamicDark, 0);
-    EXPECT_EQ(app.m_dynamicDarkSaved, 1);
+    EXPECT_EQ(LXSession().runState.dynamicDarkSaved, 1);
     EXPECT_EQ(app.m_calibrationCapture, 1);
     app.m_calibrationCapture = 0;
 }

@@ -97,15 +97,16 @@ protected:
     static void ClearRun()
     {
         LXApp& app = wxGetApp();
-        app.m_captureRunning = 0;
-        app.m_nshotRunActive = 0;
-        app.m_nshotSavePending = 0;
+        LXRunState& runState = LXSession().runState;
+        runState.capturing = 0;
+        runState.nshotActive = 0;
+        runState.nshotSavePending = 0;
         app.m_nshotEarlierUnsaved = 0;
         app.m_nshotTotal = 0;
         app.m_nshotTaken = 0;
         app.m_nshotSaved = 0;
-        app.m_nshotCancelled = 0;
-        app.m_nshotStop = 0;
+        runState.nshotCancelled = 0;
+        runState.nshotStop = 0;
     }
 
     // A run under way: shots planned and started, in capture state `state`.
@@ -113,7 +114,7 @@ protected:
     {
         LXApp& app = wxGetApp();
         app.m_useNShotTable = table ? 1 : 0;
-        app.m_nshotRunActive = table ? 1 : 0;
+        LXSession().runState.nshotActive = table ? 1 : 0;
         app.m_nshotTotal = shots;
         app.m_nshotTaken = shots;
         app.m_nshotSaved = 0;
@@ -153,11 +154,12 @@ TEST_F(RunWithoutWindow, TheCountsEndTheRunThroughTheSession)
         {"cancelled capture", 1, 3, false, 0, true, {Saved}, "Capture cancelled; 1 saved"},
     };
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartRun(c.shots, c.state, c.table);
         app.m_nshotEarlierUnsaved = c.earlierUnsaved;
-        app.m_nshotCancelled = c.cancelled ? 1 : 0;
+        runState.nshotCancelled = c.cancelled ? 1 : 0;
         for (std::size_t i = 0; i < c.events.size(); ++i) {
             const bool last = i + 1 == c.events.size();
             switch (c.events[i]) {
@@ -173,8 +175,8 @@ TEST_F(RunWithoutWindow, TheCountsEndTheRunThroughTheSession)
             }
             EXPECT_EQ(LXSession().CaptureState(), last ? 0 : c.state) << "after event " << i + 1;
         }
-        EXPECT_EQ(app.m_nshotRunActive, 0);
-        EXPECT_EQ(app.m_nshotCancelled, 0);
+        EXPECT_EQ(runState.nshotActive, 0);
+        EXPECT_EQ(runState.nshotCancelled, 0);
         EXPECT_EQ(m_notices.Count("end"), 1);
         const std::string status = std::string("status 7: ") + c.status;
         EXPECT_EQ(m_notices.Count(status), *c.status != '\0' ? 1 : 0) << testing::PrintToString(m_notices.lines);
@@ -219,6 +221,7 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
     RecordingRig rig;
     LXInstallNShotRig(&rig);
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     LXCaptureSession& session = LXSession();
 
     // A saved QHYCCD picture and a failed one: the run of two ends with the second.
@@ -230,9 +233,9 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
     ClearRun();
 
     StartRun(1, 1, false);
-    app.m_captureRunning = 1;
+    runState.capturing = 1;
     session.EndFailedQHYShot();
-    EXPECT_EQ(app.m_captureRunning, 0);
+    EXPECT_EQ(runState.capturing, 0);
     EXPECT_EQ(app.m_nshotTaken, 0);
     EXPECT_EQ(session.CaptureState(), 0);
     EXPECT_EQ(m_notices.Count("end"), 1);
@@ -250,11 +253,11 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
     // The second shot of a table's run on its way: panels off, capture phase ended (state 4),
     // the lost shot counted; the first shot's picture, saved, ends the run.
     StartRun(2, 1, true);
-    app.m_captureRunning = 1;
+    runState.capturing = 1;
     session.CameraLost();
     ASSERT_FALSE(rig.calls.empty());
     EXPECT_EQ(rig.calls.front(), "PanelsOff " + std::to_string(app.m_nshotTableIndex));
-    EXPECT_EQ(app.m_captureRunning, 0);
+    EXPECT_EQ(runState.capturing, 0);
     EXPECT_EQ(app.m_nshotTaken, 1);
     EXPECT_EQ(session.CaptureState(), 4);
     EXPECT_EQ(m_notices.Count("end"), 0);

@@ -59,7 +59,7 @@ bool LXFrame::TakePressPart(LXPressStage stage)
             return false;
         app.m_livePreview = 0;
         app.m_liveStopping = 1;
-        app.m_liveStopForCapture = 1;
+        LXSession().runState.liveStopForCapture = 1;
         // A QHYCCD stream runs until its worker is told to stop.
         if (app.GetQHYCamera() != nullptr && m_qhyCapture)
             QHYStopLive();

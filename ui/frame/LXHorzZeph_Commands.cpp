@@ -14,6 +14,7 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/records/LXDates.h"
 #include "engine/app/LXLogs.h"
 #include "engine/capture/LXCameraGlue.h"
@@ -206,7 +207,7 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
             break;
         frame->DisarmSerialShutter();
         frame->SetSerialAperture(app.m_apertureCode, false);
-        app.m_apertureIndex = app.m_apertureCode;
+        LXSession().runState.apertureIndex = app.m_apertureCode;
         frame->SetSerialShutterTime(static_cast<std::uint32_t>(app.m_speedCode), true);
         ShowShutterSpeed();
         frame->ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
