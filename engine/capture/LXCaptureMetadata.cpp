@@ -55,7 +55,7 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
     LXcaptureSettings& settings = capture->m_settings;
     LXpicture& picture = capture->m_picture;
     LXheader& header = picture.m_header;
-    const bool tripleShot = app.m_tripleShot && app.m_useNShotTable;
+    const bool tripleShot = runState.tripleShot && app.m_useNShotTable;
     const bool timerRuns = description.timerRuns;
 
     // 2.
@@ -125,7 +125,7 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
     rec.darkDynamic = app.dynamicDark != 0 && cameraParams->darkDynamic != 0 ? 1 : 0;
     rec.diagBytes = 0;
     rec.shotCount = static_cast<std::uint8_t>(app.m_useNShotTable ? std::clamp(description.nshotStepCount, 0, 255) : 1);
-    rec.shotTotal = static_cast<std::uint8_t>(tripleShot ? 3 : std::clamp(app.m_nshotTotal, 0, 255));
+    rec.shotTotal = static_cast<std::uint8_t>(tripleShot ? 3 : std::clamp(runState.nshotTotal, 0, 255));
     rec.tripleShot = tripleShot ? 1 : 0;
     rec.sixteenbits = fs.m_processed16Bit;
     rec.developAfter = fs.m_processOnCapture;
@@ -257,7 +257,7 @@ bool LXAssignCaptureFlats(LXcapture* capture)
 {
     LXApp& app = wxGetApp();
     // 1.
-    if ((app.m_tripleShot && app.m_useNShotTable) || capture == nullptr)
+    if ((LXSession().runState.tripleShot && app.m_useNShotTable) || capture == nullptr)
         return false;
     LXpicture& picture = capture->m_picture;
     LXfileSettings& fs = picture.m_header.m_fileSettings;

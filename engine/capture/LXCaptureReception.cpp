@@ -48,7 +48,7 @@ bool SerialOrTrigger(const LXApp& app)
 
 bool TripleShotRun(const LXApp& app)
 {
-    return app.m_tripleShot != 0 && app.m_useNShotTable != 0;
+    return LXSession().runState.tripleShot != 0 && app.m_useNShotTable != 0;
 }
 
 // A flat-field calibration capture that cannot make a gain map (a black frame, an overexposed

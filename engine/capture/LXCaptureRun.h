@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include "engine/devices/LXNShotStep.h"
+#include "engine/settings/LXNShotPlan.h"
 
 class LXSaving;
 struct CameraRecord;
@@ -23,10 +24,10 @@ struct LXpicture;
 
 // The flags and positions of the capture run that the devices' commands, the N-shot steps, the
 // reception and the saving reports share: whether pictures are being taken, the N-shot run's
-// flags, the shot being taken and what its lights did, the flat-field capture pending. They
-// belong to the run, not to a window: a new window that takes the session over keeps them.
-// GUI thread.
-struct LXRunState {
+// plan, counters and flags, the shot being taken and what its lights did, the flat-field capture
+// pending. They belong to the run, not to a window: a new window that takes the session over
+// keeps them. GUI thread.
+struct LXRunState : LXNShotPlan {
     // Pictures are being taken.
     std::uint8_t capturing = 0;
     // A released capture or an N-shot step is being queued.

@@ -237,10 +237,10 @@ LXPressOutcome LXCaptureSession::Press(LXNShotRig& rig)
     // and they are saved.
     const int earlierUnsaved = LXUnsavedShotsOfRun();
     runState.capturing = 1;
-    app.m_nshotEarlierUnsaved = earlierUnsaved;
-    app.m_nshotTotal = 1;
-    app.m_nshotSaved = 0;
-    app.m_nshotTaken = 1;
+    runState.nshotEarlierUnsaved = earlierUnsaved;
+    runState.nshotTotal = 1;
+    runState.nshotSaved = 0;
+    runState.nshotTaken = 1;
     // A Ctrl+Q given while nothing ran must not stop (and offer to delete) this run.
     runState.nshotStop = 0;
     runState.nshotCancelled = 0;
@@ -336,7 +336,7 @@ void LXCaptureSession::Settle()
         return;
     // The QHYCCD worker and the Triple-Shot report their shots themselves; a calibration
     // capture is no run.
-    if (app.GetQHYCamera() != nullptr || (app.m_tripleShot != 0 && app.m_useNShotTable != 0) ||
+    if (app.GetQHYCamera() != nullptr || (runState.tripleShot != 0 && app.m_useNShotTable != 0) ||
         app.m_calibrationCapture != 0)
         return;
     if (CaptureOnItsWay() || run.jobsUnreported > 0 || LXSavingWorkLeft())
@@ -345,12 +345,12 @@ void LXCaptureSession::Settle()
         TakeWaitingPress();
         return;
     }
-    const int notTaken = std::max(0, app.m_nshotTaken - app.m_nshotSaved);
+    const int notTaken = std::max(0, runState.nshotTaken - runState.nshotSaved);
     runState.nshotStop = 0;
     runState.nshotActive = 0;
-    app.m_nshotEarlierUnsaved = 0;
-    app.m_nshotTotal = app.m_nshotSaved;
-    app.m_nshotTaken = app.m_nshotSaved;
+    runState.nshotEarlierUnsaved = 0;
+    runState.nshotTotal = runState.nshotSaved;
+    runState.nshotTaken = runState.nshotSaved;
     if (notTaken > 0)
         runEndNote = wxString::Format("%d not taken: the camera delivered no picture", notTaken);
     EndRun();
@@ -440,15 +440,15 @@ void LXCaptureSession::EndRun()
     // report names each saved file.
     wxString text;
     if (runState.nshotCancelled != 0) {
-        const int taken = app.m_nshotTaken, saved = app.m_nshotSaved;
-        text = app.m_nshotTotal > 1 ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
-                                                       static_cast<int>(app.m_nshotTotal), saved)
-                                    : wxString::Format("Capture cancelled; %d saved", saved);
+        const int taken = runState.nshotTaken, saved = runState.nshotSaved;
+        text = runState.nshotTotal > 1 ? wxString::Format("N-shot stopped after %d of %d shots; %d saved",
+                                                          taken, static_cast<int>(runState.nshotTotal), saved)
+                                       : wxString::Format("Capture cancelled; %d saved", saved);
         if (cancelledPresses > 0)
             text += wxString::Format("; %d waiting captures not taken", cancelledPresses);
     } else if (app.m_useNShotTable != 0) {
-        text = wxString::Format("N-shot run done: %d shots taken, %d saved", static_cast<int>(app.m_nshotTaken),
-                                static_cast<int>(app.m_nshotSaved));
+        text = wxString::Format("N-shot run done: %d shots taken, %d saved",
+                                static_cast<int>(runState.nshotTaken), static_cast<int>(runState.nshotSaved));
     }
     // Shots that asked for light and were not lit: the run did not go as asked, and says so.
     if (const wxString unlit = LXUnlitShotsNote(); !unlit.empty()) {
@@ -475,10 +475,10 @@ void LXCaptureSession::EndRun()
 
 void LXCaptureSession::CountQHYShot()
 {
-    LXApp& app = wxGetApp();
-    --app.m_nshotTotal;
-    --app.m_nshotTaken;
-    if (runState.capturing == 0 && app.m_nshotTaken == app.m_nshotSaved && app.m_nshotEarlierUnsaved == 0) {
+    --runState.nshotTotal;
+    --runState.nshotTaken;
+    if (runState.capturing == 0 && runState.nshotTaken == runState.nshotSaved &&
+        runState.nshotEarlierUnsaved == 0) {
         runState.nshotActive = 0;
         EndRun();
     }
@@ -495,15 +495,14 @@ void LXCaptureSession::EndFailedQHYShot()
 
 void LXCaptureSession::CameraLost()
 {
-    LXApp& app = wxGetApp();
     if (runState.capturing != 0) {
         // A shot of the run is on its way: its panels go off and it is counted as lost.
-        LXCheckShotLight(SessionStatus(*this), "PanelsOff", LXProgramRig().PanelsOff(app.m_nshotTableIndex));
+        LXCheckShotLight(SessionStatus(*this), "PanelsOff", LXProgramRig().PanelsOff(runState.nshotTableIndex));
         EndNShotCapture();
         // A paused step leaves its pause and counts its shot itself.
         if (!m_stepping)
             LXCountLostShot();
-    } else if ((m_captureState == 1 || m_captureState == 3) && app.m_nshotSaved < app.m_nshotTaken) {
+    } else if ((m_captureState == 1 || m_captureState == 3) && runState.nshotSaved < runState.nshotTaken) {
         // A single capture released a moment ago.
         LXCountLostShot();
     }
@@ -514,7 +513,7 @@ void LXCaptureSession::ToggleNShot()
     LXApp& app = wxGetApp();
     app.m_useNShotTable = app.m_useNShotTable != 0 ? 0 : 1;
     // The thread starts or stops once the command under way has returned.
-    if (app.m_tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0) {
+    if (runState.tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0) {
         app.CallAfter([] { LXSession().StopSavingThread(); });
     } else {
         LXFreeTripleBuffers(run);

@@ -24,12 +24,11 @@ bool RunInProgress()
 
 bool LXCheckRunComplete()
 {
-    LXApp& app = wxGetApp();
     LXRunState& runState = LXSession().runState;
-    if (runState.capturing != 0 || !RunInProgress() || app.m_nshotEarlierUnsaved > 0)
+    if (runState.capturing != 0 || !RunInProgress() || runState.nshotEarlierUnsaved > 0)
         return false;
-    const int target = runState.nshotSavePending != 0 ? app.m_nshotTaken : app.m_nshotTotal;
-    if (app.m_nshotSaved < target)
+    const int target = runState.nshotSavePending != 0 ? runState.nshotTaken : runState.nshotTotal;
+    if (runState.nshotSaved < target)
         return false;
     runState.nshotActive = 0;
     LXSession().EndRun();
@@ -38,28 +37,28 @@ bool LXCheckRunComplete()
 
 void LXCountKeptRunShot()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_nshotEarlierUnsaved <= 0)
+    LXRunState& runState = LXSession().runState;
+    if (runState.nshotEarlierUnsaved <= 0)
         return;
-    --app.m_nshotEarlierUnsaved;
+    --runState.nshotEarlierUnsaved;
     LXCheckRunComplete();
 }
 
 int LXUnsavedShotsOfRun()
 {
-    const LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     if (!RunInProgress())
         return 0;
-    return app.m_nshotEarlierUnsaved + std::max(0, app.m_nshotTaken - app.m_nshotSaved);
+    return runState.nshotEarlierUnsaved + std::max(0, runState.nshotTaken - runState.nshotSaved);
 }
 
 void LXCountLostShot()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_nshotTotal > 0)
-        --app.m_nshotTotal;
-    if (app.m_nshotTaken > 0)
-        --app.m_nshotTaken;
+    LXRunState& runState = LXSession().runState;
+    if (runState.nshotTotal > 0)
+        --runState.nshotTotal;
+    if (runState.nshotTaken > 0)
+        --runState.nshotTaken;
     LXCheckRunComplete();
 }
 
@@ -69,10 +68,10 @@ bool LXCountSavedRunShot(bool flatsOrTarget)
     LXApp& app = wxGetApp();
     LXRunState& runState = LXSession().runState;
     // The reports of an earlier run's pictures come before this run's (one saving thread).
-    if (app.m_nshotEarlierUnsaved > 0)
-        --app.m_nshotEarlierUnsaved;
+    if (runState.nshotEarlierUnsaved > 0)
+        --runState.nshotEarlierUnsaved;
     else
-        ++app.m_nshotSaved;
+        ++runState.nshotSaved;
     const bool cancelled = runState.nshotCancelled != 0;
     if (!LXCheckRunComplete())
         return false;

@@ -9,11 +9,11 @@
 // capture state; no window is needed.
 
 // Ends the run when the rule above says it is complete; true when it ended now. A run never
-// ends before the pictures of the runs before it (m_nshotEarlierUnsaved) are saved.
+// ends before the pictures of the runs before it (runState.nshotEarlierUnsaved) are saved.
 bool LXCheckRunComplete();
 // A shot that was started but whose picture cannot arrive: it leaves the counts of shots
 // planned and started, and the run ends when the pictures taken are saved.
 void LXCountLostShot();
 // The pictures of the run in progress (and of the runs before it) that are still to be saved:
-// a new run started now carries them as m_nshotEarlierUnsaved. 0 when no run is in progress.
+// a new run started now carries them as runState.nshotEarlierUnsaved. 0 when no run is in progress.
 int LXUnsavedShotsOfRun();

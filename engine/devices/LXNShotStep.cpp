@@ -94,9 +94,10 @@ bool LXHasTriggerBox()
 void LXReportShotFailure(const std::function<void(int, const wxString&)>& status, const wxString& action, int code)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     const wxString text =
-        wxString::Format("N-shot table \"%s\" shot %d: %s failed (%d)", TableName(app, app.m_nshotTableIndex),
-                         LXSession().runState.shotIndex + 1, action, code);
+        wxString::Format("N-shot table \"%s\" shot %d: %s failed (%d)",
+                         TableName(app, runState.nshotTableIndex), runState.shotIndex + 1, action, code);
     if (status)
         status(0, text);
     app.WriteHardwareLog("!!! " + text + "\n");
@@ -190,7 +191,7 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
 
     if (!qhy && rig.GetDeviceRecords() != 0 && !SerialShutter(app) && app.m_useNShotTable != 0)
         return;
-    int table = app.m_nshotTableIndex;
+    int table = runState.nshotTableIndex;
     const bool finishing = continuing && state.nextShot == 0 && state.nextTable == 0;
 
     if (!continuing) {
@@ -204,7 +205,7 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         runState.unlitShots.Clear();
         window.DisableMenus();
     } else if (!finishing) {
-        ++app.m_nshotTaken;
+        ++runState.nshotTaken;
         window.ShowCaptureState();
     }
 
@@ -242,9 +243,9 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
     runState.shotIndex = state.nextShot;
     bool entersTable = false;
     if (!continuing) {
-        app.PlanNShotSequence();
-        table = app.m_nshotTableIndex;
-        ++app.m_nshotTaken;
+        app.PlanNShotSequence(LXSession().runState);
+        table = runState.nshotTableIndex;
+        ++runState.nshotTaken;
         window.ShowCaptureState();
         state.nextTable = app.m_nshotTables[table].nextTable;
         const int first = std::max(0, LXEnabledShotAbove(app.m_nshotTables[table], -1));
@@ -273,17 +274,17 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
     }
 
     // ---- A shot step ----
-    const bool tripleShot = app.m_tripleShot != 0 && app.m_useNShotTable != 0;
-    bool wheelsUsed = app.m_nshotUsesWheels != 0 && app.m_useNShotTable != 0;
+    const bool tripleShot = runState.tripleShot != 0 && app.m_useNShotTable != 0;
+    bool wheelsUsed = runState.nshotUsesWheels != 0 && app.m_useNShotTable != 0;
     app.m_wheelsHomeNext = 0;
     int next = 0;
     if (runState.nshotStop == 0) {
         if (state.nextShot == 0 && state.nextTable > 0) {
             table = state.nextTable - 1;
-            app.m_nshotTableIndex = table;
+            runState.nshotTableIndex = table;
             bool uses = false;
             app.CheckNShotWheels(&table, &uses);
-            app.m_nshotUsesWheels = uses ? 1 : 0;
+            runState.nshotUsesWheels = uses ? 1 : 0;
             wheelsUsed = uses && app.m_useNShotTable != 0;
             state.nextTable = app.m_nshotTables[table].nextTable;
             runState.shotIndex = std::max(0, LXEnabledShotAbove(app.m_nshotTables[table], -1));
@@ -468,18 +469,18 @@ void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::funct
     // switched on until switched off (LXPanelsBeg), so that however long its release took after
     // they went on, they light it to its end; a panel timed to end within the exposure is dark
     // already. A switch-off that failed is tried once more: a panel left lit would burn on.
-    if (LXCheckShotLight(status, "LightsOff", rig.LightsOff(app.m_nshotTableIndex)) > 0)
-        LXCheckShotLight(status, "LightsOff", rig.LightsOff(app.m_nshotTableIndex));
+    if (LXCheckShotLight(status, "LightsOff", rig.LightsOff(runState.nshotTableIndex)) > 0)
+        LXCheckShotLight(status, "LightsOff", rig.LightsOff(runState.nshotTableIndex));
     // A trigger box's output stays active after its timed pulse until it is switched off: it
     // goes off with the shot, as after a single capture.
-    if (TriggerBox(app) && ValidTable(app.m_nshotTableIndex) && runState.shotIndex >= 0 &&
+    if (TriggerBox(app) && ValidTable(runState.nshotTableIndex) && runState.shotIndex >= 0 &&
         runState.shotIndex < kNShotShots) {
-        const double speed = app.m_nshotTables[app.m_nshotTableIndex].speed[runState.shotIndex];
+        const double speed = app.m_nshotTables[runState.nshotTableIndex].speed[runState.shotIndex];
         LXCheckShotLight(status, "TiggerOff", rig.TiggerOff(static_cast<int>(speed * 1000.0)));
     }
     // The wheels turn for the next shot once the exposure is over; a run cancelled meanwhile
     // takes no next shot, and its end sends them home.
-    if ((app.m_nshotUsesWheels != 0 || app.m_tripleShot != 0) && app.m_useNShotTable != 0 &&
+    if ((runState.nshotUsesWheels != 0 || runState.tripleShot != 0) && app.m_useNShotTable != 0 &&
         runState.nshotStop == 0) {
         if (!rig.SetColorWheels(nextShot, app.m_wheelsHomeNext != 0))
             LXReportShotFailure(status, "SetColorWheels", 0);
@@ -491,7 +492,7 @@ void LXRunTriggerOnlyTable(LXNShotRig& rig, const std::function<void(int, const 
 {
     LXApp& app = wxGetApp();
     LXRunState& runState = LXSession().runState;
-    const int table = app.m_nshotTableIndex;
+    const int table = runState.nshotTableIndex;
     if (!ValidTable(table))
         return;
     const NShotTable& t = app.m_nshotTables[table];
@@ -545,7 +546,7 @@ void LXDescribeShotLighting()
     runState.shotPanelCodes.clear();
     runState.shotLighting.clear();
     runState.shotAppendWavelength = app.m_appendWavelength;
-    const int table = app.m_nshotTableIndex;
+    const int table = runState.nshotTableIndex;
     const int shot = runState.shotIndex;
     if (!ValidTable(table) || shot < 0 || shot >= kNShotShots)
         return;

@@ -452,10 +452,11 @@ TEST_F(ReceptionTest, AdaptiveDarkOnABackWithoutALargerReadoutTakesItsOwnFrame)
 {
     Connect("R9M");
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.dynamicDark = 1;
     app.m_useNShotTable = 1;
-    app.m_tripleShot = 1;
-    LXSession().runState.nshotActive = 1;
+    runState.tripleShot = 1;
+    runState.nshotActive = 1;
     LXLogRecorder log;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);
@@ -481,7 +482,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     LXApp& app = wxGetApp();
     LXRunState& runState = LXSession().runState;
     app.m_useNShotTable = 1;
-    app.m_tripleShot = 1;
+    runState.tripleShot = 1;
     runState.nshotActive = 1;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);

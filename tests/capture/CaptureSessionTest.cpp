@@ -196,7 +196,7 @@ TEST_F(CaptureSessionTest, APressIsReceivedNamedHandedOnAndEndedInOrder)
     EXPECT_EQ(seen, order);
     EXPECT_EQ(LXSession().run.capture, nullptr);
     EXPECT_EQ(LXSession().run.jobsUnreported, 0);
-    EXPECT_EQ(app.m_nshotSaved, 1);
+    EXPECT_EQ(LXSession().runState.nshotSaved, 1);
 }
 
 // Captures are named one after another: three presses, one after the other's report, give three

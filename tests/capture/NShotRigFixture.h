@@ -168,11 +168,11 @@ protected:
             return false;
         // A busy display server may lose a key: a press that started nothing (the capture command
         // counts a run's first shot at once) is given again.
-        LXApp& app = wxGetApp();
-        app.m_nshotTaken = 0;
+        LXRunState& runState = LXSession().runState;
+        runState.nshotTaken = 0;
         for (int press = 0; press < 5; ++press) {
             LXPressKey(WXK_F8);
-            if (LXPumpEventsUntil([&app] { return app.m_nshotTaken != 0; }, 5000))
+            if (LXPumpEventsUntil([&runState] { return runState.nshotTaken != 0; }, 5000))
                 return true;
         }
         return false;

@@ -656,8 +656,8 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     table.nextTable = 0;
     app.m_useNShotTable = 1;
     m_dialogs.Clear();
-    app.PlanNShotSequence();
-    ASSERT_EQ(app.m_tripleShot, 1) << "accepted on a monochrome back";
+    app.PlanNShotSequence(LXSession().runState);
+    ASSERT_EQ(runState.tripleShot, 1) << "accepted on a monochrome back";
     EXPECT_TRUE(m_dialogs.Requests().empty());
 
     // A camera new to the studio: neither a dark frame nor a gain file made yet. Nothing is shown

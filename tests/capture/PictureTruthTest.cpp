@@ -241,7 +241,7 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         params.siCameraVbin = static_cast<std::uint8_t>(road.binning);
         app.m_useNShotTable = road.nshotShot ? 1 : 0;
         runState.nshotActive = road.nshotShot ? 1 : 0;
-        app.m_nshotTotal = road.nshotShot ? 1 : 0;
+        runState.nshotTotal = road.nshotShot ? 1 : 0;
         LXSession().run.step.stepCount = road.nshotShot ? 1 : 0;
         const int pictures = app.PictureCount();
         CaptureOne();
@@ -676,9 +676,9 @@ TEST_F(PictureTruthTest, ATripleShotIsRefusedOnAColourBack)
     start.nextTable = 0;
     app.m_useNShotTable = 1;
     m_dialogs.Clear();
-    app.PlanNShotSequence();
-    EXPECT_EQ(app.m_nshotTotal, 3);
-    EXPECT_EQ(app.m_tripleShot, 0);
+    app.PlanNShotSequence(LXSession().runState);
+    EXPECT_EQ(LXSession().runState.nshotTotal, 3);
+    EXPECT_EQ(LXSession().runState.tripleShot, 0);
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(m_dialogs.Requests()[0].text, "Triple shot requires a monochrome chip");
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "Triple-Shot");
@@ -694,9 +694,10 @@ TEST_F(PictureTruthTest, ATripleShotHoldsEachShotsFrameInItsOwnPlane)
     LX_REQUIRE_TOOL("dcraw_emu");
     Connect("R8068", "TRIPLE1");
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.m_useNShotTable = 1;
-    app.m_tripleShot = 1;
-    LXSession().runState.nshotActive = 1;
+    runState.tripleShot = 1;
+    runState.nshotActive = 1;
     std::vector<LXZpSimFrameShape> shapes;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);

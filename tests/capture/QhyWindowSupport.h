@@ -28,6 +28,7 @@ protected:
     {
         OnMainWindow<SavingTest>::SetUp();
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         m_prefs = static_cast<lxStatePrefs&>(app);
         m_dialogs.Install();
         LXSetDeviceClockSpeed(20);
@@ -41,10 +42,10 @@ protected:
         LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
         app.saveRawOnCapture = 0;
         app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
+        runState.tripleShot = 0;
         app.m_shutterCom = -1;
         app.m_triggerCount = 0;
-        LXSession().runState.nshotStop = 0;
+        runState.nshotStop = 0;
         app.m_livePreview = 0;
         app.m_liveStopping = 0;
     }

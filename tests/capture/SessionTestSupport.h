@@ -74,7 +74,7 @@ protected:
         app.m_zepCaptureFormat = 0;
         app.saveRawOnCapture = 0;
         app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
+        LXSession().runState.tripleShot = 0;
         app.m_shutterCom = -1;
         app.m_triggerCount = 0;
         app.m_diskSpaceWarning = 0;

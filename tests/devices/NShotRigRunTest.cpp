@@ -169,7 +169,7 @@ protected:
         app.clampOnCapture = 0;
         app.autoDark = 0;
         app.saveRawOnCapture = 0;
-        app.m_tripleShot = 0;
+        LXSession().runState.tripleShot = 0;
         app.m_calibrationCapture = 0;
         app.m_diskSpaceWarning = 0;
         app.m_monitorOffDuringNShot = 0;
@@ -233,8 +233,8 @@ protected:
         LXRunState& runState = LXSession().runState;
         runState.capturing = runState.nshotActive = runState.nshotStop = runState.nshotCancelled = 0;
         runState.nshotSavePending = runState.nshotPaused = 0;
-        app.m_nshotTotal = app.m_nshotSaved = app.m_nshotTaken = 0;
-        app.m_nshotTableIndex = runState.shotIndex = 0;
+        runState.nshotTotal = runState.nshotSaved = runState.nshotTaken = 0;
+        runState.nshotTableIndex = runState.shotIndex = 0;
         app.m_cameraOpened = 0;
         app.m_useNShotTable = 0;
         app.m_livePreview = 0;
@@ -1418,7 +1418,7 @@ TEST_F(NShotRig, ATableEditedInTheEditorIsTakenShotForShotAsTheEditorShowsIt)
     EXPECT_EQ(shown[1].power, "70.0");
     EXPECT_EQ(shown[0].fNumber, "2.8");
     EXPECT_EQ(shown[3].fNumber, "45");
-    EXPECT_EQ(app.m_nshotTotal, 4) << "OK planned the run again";
+    EXPECT_EQ(LXSession().runState.nshotTotal, 4) << "OK planned the run again";
 
     Capture();
     ASSERT_TRUE(RunToEnd()) << ::testing::PrintToString(m_states);

@@ -51,8 +51,8 @@ protected:
         LXRunState& runState = LXSession().runState;
         runState.capturing = runState.nshotActive = runState.nshotStop = runState.nshotCancelled = 0;
         runState.nshotSavePending = runState.nshotPaused = app.m_viewingLightOn = 0;
-        app.m_nshotTotal = app.m_nshotSaved = app.m_nshotTaken = app.m_nshotEarlierUnsaved = 0;
-        app.m_nshotTableIndex = runState.shotIndex = 0;
+        runState.nshotTotal = runState.nshotSaved = runState.nshotTaken = runState.nshotEarlierUnsaved = 0;
+        runState.nshotTableIndex = runState.shotIndex = 0;
         app.m_cameraOpened = 0;
         app.m_useNShotTable = 0;
         app.m_monitorOffDuringNShot = 0;
@@ -414,7 +414,7 @@ TEST_F(NShotRunner, FaultRowsEndWithLightsOffAndEveryPictureTakenSaved)
         }
         EXPECT_EQ(m_rig.lit, 0) << "every light is off";
         EXPECT_EQ(runState.capturing, 0);
-        EXPECT_EQ(app.m_nshotTaken, c.picturesTaken);
+        EXPECT_EQ(runState.nshotTaken, c.picturesTaken);
         for (int i = 0; i < c.picturesTaken; ++i)
             LXCountSavedRunShot(false);
         EXPECT_EQ(m_frame->CaptureState(), 0) << "the run ended with its last saved picture";
@@ -455,9 +455,9 @@ TEST_F(NShotRunner, AnIdleCtrlQDoesNotStopTheNextRun)
 TEST_F(NShotRunner, ClosingDuringAPauseStopsTheRunAndClosesAfterTheLoop)
 {
     BuildRig();
-    LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     Capture();
-    LXSession().runState.nshotPaused = 1;
+    runState.nshotPaused = 1;
     int closes = 0;
     m_frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
         ++closes;
@@ -476,7 +476,7 @@ TEST_F(NShotRunner, ClosingDuringAPauseStopsTheRunAndClosesAfterTheLoop)
     Drain();
     EXPECT_EQ(closes, 2) << "the window is closed again once the step has left its loop";
     EXPECT_EQ(m_frame->CaptureState(), 4);
-    EXPECT_EQ(app.m_nshotTaken, 1);
+    EXPECT_EQ(runState.nshotTaken, 1);
     LXCountSavedRunShot(false);
     EXPECT_EQ(m_frame->CaptureState(), 0);
 }

@@ -73,7 +73,7 @@ protected:
         // releases it).
         app.m_triggerCount = 1;
         app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
+        LXSession().runState.tripleShot = 0;
         app.m_calibrateSettings.m_developOnCapture = 0;
         app.m_monitorOffDuringNShot = 0;
     }
@@ -96,15 +96,14 @@ protected:
 
     static void ClearRun()
     {
-        LXApp& app = wxGetApp();
         LXRunState& runState = LXSession().runState;
         runState.capturing = 0;
         runState.nshotActive = 0;
         runState.nshotSavePending = 0;
-        app.m_nshotEarlierUnsaved = 0;
-        app.m_nshotTotal = 0;
-        app.m_nshotTaken = 0;
-        app.m_nshotSaved = 0;
+        runState.nshotEarlierUnsaved = 0;
+        runState.nshotTotal = 0;
+        runState.nshotTaken = 0;
+        runState.nshotSaved = 0;
         runState.nshotCancelled = 0;
         runState.nshotStop = 0;
     }
@@ -113,11 +112,12 @@ protected:
     void StartRun(int shots, int state, bool table)
     {
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         app.m_useNShotTable = table ? 1 : 0;
-        LXSession().runState.nshotActive = table ? 1 : 0;
-        app.m_nshotTotal = shots;
-        app.m_nshotTaken = shots;
-        app.m_nshotSaved = 0;
+        runState.nshotActive = table ? 1 : 0;
+        runState.nshotTotal = shots;
+        runState.nshotTaken = shots;
+        runState.nshotSaved = 0;
         LXSession().SetCaptureState(state);
         m_notices.lines.clear();
     }
@@ -153,12 +153,11 @@ TEST_F(RunWithoutWindow, TheCountsEndTheRunThroughTheSession)
         {"an earlier run's picture kept in memory", 1, 1, false, 1, false, {Kept, Saved}, ""},
         {"cancelled capture", 1, 3, false, 0, true, {Saved}, "Capture cancelled; 1 saved"},
     };
-    LXApp& app = wxGetApp();
     LXRunState& runState = LXSession().runState;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartRun(c.shots, c.state, c.table);
-        app.m_nshotEarlierUnsaved = c.earlierUnsaved;
+        runState.nshotEarlierUnsaved = c.earlierUnsaved;
         runState.nshotCancelled = c.cancelled ? 1 : 0;
         for (std::size_t i = 0; i < c.events.size(); ++i) {
             const bool last = i + 1 == c.events.size();
@@ -203,12 +202,12 @@ TEST_F(RunWithoutWindow, UnsavedShotsOfTheRunUnderWay)
         {"idle", 0, 3, 1, 0, 0},
         {"live view", 6, 3, 1, 0, 0},
     };
-    LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     for (const Case& c : cases) {
         LXSession().SetCaptureState(c.state);
-        app.m_nshotTaken = c.taken;
-        app.m_nshotSaved = c.saved;
-        app.m_nshotEarlierUnsaved = c.earlier;
+        runState.nshotTaken = c.taken;
+        runState.nshotSaved = c.saved;
+        runState.nshotEarlierUnsaved = c.earlier;
         EXPECT_EQ(LXUnsavedShotsOfRun(), c.unsaved) << c.name;
     }
 }
@@ -220,13 +219,12 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
 {
     RecordingRig rig;
     LXInstallNShotRig(&rig);
-    LXApp& app = wxGetApp();
     LXRunState& runState = LXSession().runState;
     LXCaptureSession& session = LXSession();
 
     // A saved QHYCCD picture and a failed one: the run of two ends with the second.
     StartRun(2, 1, false);
-    app.m_nshotSaved = 1;
+    runState.nshotSaved = 1;
     session.CountQHYShot();
     EXPECT_EQ(session.CaptureState(), 0);
     EXPECT_EQ(m_notices.Count("end"), 1);
@@ -236,7 +234,7 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
     runState.capturing = 1;
     session.EndFailedQHYShot();
     EXPECT_EQ(runState.capturing, 0);
-    EXPECT_EQ(app.m_nshotTaken, 0);
+    EXPECT_EQ(runState.nshotTaken, 0);
     EXPECT_EQ(session.CaptureState(), 0);
     EXPECT_EQ(m_notices.Count("end"), 1);
     ClearRun();
@@ -244,7 +242,7 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
     // A single capture released a moment ago: its shot is lost and the run is over.
     StartRun(1, 1, false);
     session.CameraLost();
-    EXPECT_EQ(app.m_nshotTotal, 0);
+    EXPECT_EQ(runState.nshotTotal, 0);
     EXPECT_EQ(session.CaptureState(), 0);
     EXPECT_EQ(m_notices.Count("end"), 1);
     EXPECT_TRUE(rig.calls.empty()) << testing::PrintToString(rig.calls);
@@ -256,9 +254,9 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
     runState.capturing = 1;
     session.CameraLost();
     ASSERT_FALSE(rig.calls.empty());
-    EXPECT_EQ(rig.calls.front(), "PanelsOff " + std::to_string(app.m_nshotTableIndex));
+    EXPECT_EQ(rig.calls.front(), "PanelsOff " + std::to_string(runState.nshotTableIndex));
     EXPECT_EQ(runState.capturing, 0);
-    EXPECT_EQ(app.m_nshotTaken, 1);
+    EXPECT_EQ(runState.nshotTaken, 1);
     EXPECT_EQ(session.CaptureState(), 4);
     EXPECT_EQ(m_notices.Count("end"), 0);
     EXPECT_TRUE(LXCountSavedRunShot(false));
@@ -273,7 +271,7 @@ TEST_F(RunWithoutWindow, TogglingTheTable)
 {
     LXApp& app = wxGetApp();
     LXCaptureSession& session = LXSession();
-    app.m_tripleShot = 1;
+    LXSession().runState.tripleShot = 1;
     app.m_savingRunning = 1;  // no thread: the stop has none to join
     session.ToggleNShot();
     EXPECT_EQ(app.m_useNShotTable, 1);
@@ -365,7 +363,7 @@ protected:
 TEST_F(WheelsWithoutWindow, TheProgramsRigTurnsTheWheelsForAShot)
 {
     LXApp& app = wxGetApp();
-    NShotTable& table = app.m_nshotTables[app.m_nshotTableIndex];
+    NShotTable& table = app.m_nshotTables[LXSession().runState.nshotTableIndex];
     LXNShotRig& rig = LXProgramRig();
     ASSERT_NE(dynamic_cast<LXDeviceRig*>(&rig), nullptr) << "the program's own rig, not one a test installed";
 

@@ -79,8 +79,8 @@ void LXFrame::OnSetupNShotTable(wxCommandEvent& event)
     app.RefreshFrameView();
     if (code != kLXDeviceDialogOk)
         return;
-    app.PlanNShotSequence();
-    if (app.m_tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0)
+    app.PlanNShotSequence(LXSession().runState);
+    if (LXSession().runState.tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0)
         StopSavingThread();
     else
         LXFreeDarkGainBuffers(*this);

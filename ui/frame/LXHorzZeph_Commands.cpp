@@ -695,6 +695,7 @@ void LXHorzZeph::OnBulbButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXHorzZeph::OnBulbButton", event);
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     LXFrame* frame = OwnerFrame();
     const bool bulb = app.m_holdShutterOpen != 0;
     for (wxWindow* w : {static_cast<wxWindow*>(m_shutterSlider), static_cast<wxWindow*>(m_shutterLabel),
@@ -712,9 +713,9 @@ void LXHorzZeph::OnBulbButton(wxCommandEvent& event)
             m_bulbButton->SetPicture(lxZephButton::kNormal, 73);
         app.m_holdShutterOpen = 1;
         // A held-open shutter takes single shots, as the capture command sets them up.
-        app.m_tripleShot = 0;
-        app.m_nshotTotal = 0;
-        app.m_nshotSaved = app.m_nshotTaken = 0;
+        runState.tripleShot = 0;
+        runState.nshotTotal = 0;
+        runState.nshotSaved = runState.nshotTaken = 0;
         if (frame != nullptr) {
             frame->DisarmSerialShutter();
             frame->SetSerialShutterMode(0);
