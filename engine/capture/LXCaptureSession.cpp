@@ -64,6 +64,15 @@ void LXCaptureSession::StatusField(int field, const wxString& text)
         m_notices->Status(field, text);
 }
 
+void LXCaptureSession::PostStatus(int field, const wxString& text)
+{
+    if (wxTheApp == nullptr)
+        return;
+    // The text is copied whole for the GUI thread; the session lives as long as the application
+    // whose queue runs the call, and asks for its window only then.
+    wxTheApp->CallAfter([this, field, shown = text.Clone()] { Status(field, shown); });
+}
+
 void LXCaptureSession::Notify(LXRunChange change)
 {
     if (m_notices != nullptr)
