@@ -4,9 +4,10 @@
 //
 // Its state is grouped by subsystem into the base classes below, each in its own file; members
 // of every group are reached directly (wxGetApp().m_name). This file holds the core's own groups:
-// start-up identity, folders and fixed names, display geometry, camera and run state, the flags
-// shared with the worker threads, the thread registry, the registered QHYCCD camera and the
-// device-detection thread.
+// start-up identity, folders and fixed names, display geometry, camera state, the capture bar's
+// stopwatch, the flags shared with the worker threads, the thread registry, the registered
+// QHYCCD camera and the device-detection thread. The capture run's state is the capture
+// session's (CaptureSession(), capture/LXCaptureSession.h).
 
 #include <sys/types.h>
 
@@ -420,7 +421,7 @@ public:
     // packed block have none: a reference to one of them could be misaligned.)
     wxString& m_dataFilesFolder = m_dataFolder;
 
-    // ---- 14. Capture run state --------------------------------------------------------------
+    // ---- 14. Capture bar stopwatch, scan and painting flags ---------------------------------
     std::uint8_t m_captureBarTimer = 1;
     int m_stopwatchStart = 0;
     std::uint8_t m_stopwatchReset = 0;  // the stopwatch restarts from zero when it next starts

@@ -46,7 +46,7 @@ bool LXAppDevices::InitShutterTables(wxString& err)
     for (int i = 0; i < kLXFNumberCount; ++i)
         m_fNumbers.push_back(LXFNumberText(i));
 
-    LXSession().runState.nshotUsesWheels = 0;
+    static_cast<LXApp&>(*this).CaptureSession().runState.nshotUsesWheels = 0;
     m_currentWheel = 0;
     m_wheelCount = 0;
     for (int i = 0; i < 4; ++i) {
@@ -108,7 +108,7 @@ bool LXAppDevices::ResetDeviceTables(wxString& err)
 
     LXApp& app = static_cast<LXApp&>(*this);
     app.LoadNShotTables();
-    app.PlanNShotSequence(LXSession().runState);
+    app.PlanNShotSequence(app.CaptureSession().runState);
     app.LoadNLightSets();
     return true;
 }

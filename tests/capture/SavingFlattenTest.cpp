@@ -43,7 +43,12 @@ TEST_F(SavingFlattenTest, TheCaptureIsFlattenedIntoItsOwnFileAndSavedUnchanged)
     ASSERT_NE(flattening, m_status.end());
     ASSERT_NE(saving, m_status.end());
     EXPECT_LT(flattening - m_status.begin(), saving - m_status.begin());
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7).empty(), false);
+    // The flattening's texts and the saving thread's own are shown in the order the thread gave
+    // them, into the window's status line: the last is the job's own end, which clears the field
+    // (no flattening text is left standing after the job).
+    EXPECT_GT(m_status.end() - saving, 1);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), m_status.back());
+    EXPECT_EQ(m_status.back(), wxString());
 }
 
 TEST_F(SavingFlattenTest, AFailedFlatteningIsShownAndTheCaptureSavedAllTheSame)
