@@ -4,9 +4,10 @@
 //
 // Its state is grouped by subsystem into the base classes below, each in its own file; members
 // of every group are reached directly (wxGetApp().m_name). This file holds the core's own groups:
-// start-up identity, folders and fixed names, display geometry, camera and run state, the flags
-// shared with the worker threads, the thread registry, the registered QHYCCD camera and the
-// device-detection thread.
+// start-up identity, folders and fixed names, display geometry, camera state, the capture bar's
+// stopwatch, the flags shared with the worker threads, the thread registry, the registered
+// QHYCCD camera and the device-detection thread. The capture run's state is the capture
+// session's (CaptureSession(), capture/LXCaptureSession.h).
 
 #include <sys/types.h>
 
@@ -416,12 +417,11 @@ public:
     std::uint8_t m_cameraHasIso = 0;   // the current camera back takes an ISO setting
     std::uint8_t m_cameraOpened = 0;   // the last camera scan opened a camera back
     int m_deviceCount = 0;             // camera backs listed at the last connection
-    std::uint8_t m_releasing = 0;      // a released capture or an N-shot step is being queued
     // Another name of a folder, as the camera code calls it. (The preference fields of the
     // packed block have none: a reference to one of them could be misaligned.)
     wxString& m_dataFilesFolder = m_dataFolder;
 
-    // ---- 14. Capture run state --------------------------------------------------------------
+    // ---- 14. Capture bar stopwatch, scan and painting flags ---------------------------------
     std::uint8_t m_captureBarTimer = 1;
     int m_stopwatchStart = 0;
     std::uint8_t m_stopwatchReset = 0;  // the stopwatch restarts from zero when it next starts
@@ -456,7 +456,6 @@ public:
     LXFlag m_openWindowsAfterDevelop{0};
     LXFlag m_timerRunning{0};
     LXFlag m_overviewHold{0};
-    LXFlag m_nshotPaused{0};
     std::atomic<int> m_overviewRefreshCount{0};
     LXFlag m_darkCaptureRequest{0};
     LXFlag m_shutterArmed{0};

@@ -9,6 +9,7 @@
 
 #include "engine/app/LXFrameIds.h"
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/records/LXDates.h"
 #include "ground/records/LXPictureBuffer.h"
 #include "ground/records/LXPictureRecords.h"
@@ -109,7 +110,7 @@ int zpQueueCapture(LXcaptureSettings* settings, bool autoShutter, bool newBuffer
     if (autoShutter && r.flagAutoShutter)
         request->flags |= kZpdevFlagAutoShutter;
     if (settings->m_shutterMs != 0 && r.flagInterline && settings->m_timedShutter != 0 &&
-        wxGetApp().m_releasing != 0)
+        LXSession().runState.releasing != 0)
         request->shutterMs = settings->m_shutterMs;
     if (r.packedSensor && request->binX <= 1)
         request->flags |= kZpdevFlagPacked;

@@ -46,6 +46,7 @@ void LXSetCropAndResolution(LXheader& header, const PMTRS_STX& params, int binX,
 void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& description)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // 1. The active camera.
     wxString cameraName;
     const auto [record, cameraParams] = app.GetCurrentCamera(&cameraName);
@@ -54,7 +55,7 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
     LXcaptureSettings& settings = capture->m_settings;
     LXpicture& picture = capture->m_picture;
     LXheader& header = picture.m_header;
-    const bool tripleShot = app.m_tripleShot && app.m_useNShotTable;
+    const bool tripleShot = runState.tripleShot && app.m_useNShotTable;
     const bool timerRuns = description.timerRuns;
 
     // 2.
@@ -80,7 +81,8 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
     fs.m_startTime = timerRuns ? description.timerStart : 0;
     fs.reserved4354 = timerRuns ? settings.m_receivedTime : 0;
     // The two-character light code is that of the shot's first lit panel.
-    const wxString lightCode = app.m_shotPanelCodes.length() >= 2 ? app.m_shotPanelCodes.Left(2) : wxString("00");
+    const wxString lightCode =
+        runState.shotPanelCodes.length() >= 2 ? runState.shotPanelCodes.Left(2) : wxString("00");
     StoreCut(fs.sessionTag, lightCode, 2);
 
     // 4. One 16-bit grey sample per pixel, with a parameter record.
@@ -123,7 +125,7 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
     rec.darkDynamic = app.dynamicDark != 0 && cameraParams->darkDynamic != 0 ? 1 : 0;
     rec.diagBytes = 0;
     rec.shotCount = static_cast<std::uint8_t>(app.m_useNShotTable ? std::clamp(description.nshotStepCount, 0, 255) : 1);
-    rec.shotTotal = static_cast<std::uint8_t>(tripleShot ? 3 : std::clamp(app.m_nshotTotal, 0, 255));
+    rec.shotTotal = static_cast<std::uint8_t>(tripleShot ? 3 : std::clamp(runState.nshotTotal, 0, 255));
     rec.tripleShot = tripleShot ? 1 : 0;
     rec.sixteenbits = fs.m_processed16Bit;
     rec.developAfter = fs.m_processOnCapture;
@@ -200,7 +202,7 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
         // capture bar shows it and the shutter programs it. A shot of an N-shot table is taken
         // at the table's aperture, which its step sent to the lens, not at the capture bar's;
         // its picture is described before the next step sends another.
-        const int position = app.m_useNShotTable != 0 ? app.m_apertureIndex : app.m_apertureCode;
+        const int position = app.m_useNShotTable != 0 ? runState.apertureIndex : app.m_apertureCode;
         const int index = app.m_lensMinFIndex + position;
         double fNumber = 0.0;
         if (index >= 0 && static_cast<std::size_t>(index) < app.m_fNumbers.GetCount())
@@ -219,11 +221,11 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
         exif.m_exifColorSpace = static_cast<std::int16_t>(0xFFFF);
         // The header's lighting text is the shot's lights with their times and powers: the
         // readers of band pictures (naming, light balance, lighting extraction) parse it.
-        if (!app.m_shotLighting.empty()) {
-            wxString lighting = app.m_shotLighting;
+        if (!runState.shotLighting.empty()) {
+            wxString lighting = runState.shotLighting;
             lighting.Trim(true);
             StoreCut(exif.m_exifSpectralLighting, lighting);
-            app.m_shotLighting.clear();
+            runState.shotLighting.clear();
             exif.m_exifFlash = 1;
         }
     }
@@ -255,7 +257,7 @@ bool LXAssignCaptureFlats(LXcapture* capture)
 {
     LXApp& app = wxGetApp();
     // 1.
-    if ((app.m_tripleShot && app.m_useNShotTable) || capture == nullptr)
+    if ((LXSession().runState.tripleShot && app.m_useNShotTable) || capture == nullptr)
         return false;
     LXpicture& picture = capture->m_picture;
     LXfileSettings& fs = picture.m_header.m_fileSettings;

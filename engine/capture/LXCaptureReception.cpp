@@ -13,6 +13,7 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/records/LXDates.h"
 #include "engine/app/LXLogs.h"
 #include "engine/capture/LXCameraGlue.h"
@@ -47,7 +48,7 @@ bool SerialOrTrigger(const LXApp& app)
 
 bool TripleShotRun(const LXApp& app)
 {
-    return app.m_tripleShot != 0 && app.m_useNShotTable != 0;
+    return LXSession().runState.tripleShot != 0 && app.m_useNShotTable != 0;
 }
 
 // A flat-field calibration capture that cannot make a gain map (a black frame, an overexposed
@@ -63,7 +64,7 @@ bool EndUnfitFlatCalibration(LXApp& app, LXCaptureReceiver& window, const LXimag
     if (check.fit)
         return false;
     app.m_calibrationCapture = 0;
-    app.dynamicDark = app.m_dynamicDarkSaved;
+    app.dynamicDark = LXSession().runState.dynamicDarkSaved;
     app.WriteHardwareLog(wxString::Format("Flat field capture refused (level %.0f, %zu of %zu samples saturated): no "
                                           "calibration file written\n",
                                           check.level, check.saturated, check.samples));
@@ -134,12 +135,12 @@ int g_shotExposureMs = 0;
 class ReleasingSingleCapture {
 public:
     ReleasingSingleCapture(LXApp& app, bool released)
-        : m_app(app), m_before(app.m_releasing)
+        : m_app(app), m_before(LXSession().runState.releasing)
     {
         if (released && (app.m_useNShotTable == 0 || g_shotExposureMs > 0) && app.m_calibrationCapture == 0)
-            app.m_releasing = 1;
+            LXSession().runState.releasing = 1;
     }
-    ~ReleasingSingleCapture() { m_app.m_releasing = m_before; }
+    ~ReleasingSingleCapture() { LXSession().runState.releasing = m_before; }
     ReleasingSingleCapture(const ReleasingSingleCapture&) = delete;
     ReleasingSingleCapture& operator=(const ReleasingSingleCapture&) = delete;
 
@@ -259,7 +260,8 @@ void RequeueAfterArrival(LXCaptureReceiver& window, LXCaptureRun& run, LXApp& ap
     LXcapture* next = app.NewCapture();
     if (next == nullptr)
         return;
-    const std::uint8_t adaptive = app.m_calibrationCapture ? app.m_dynamicDarkSaved : app.dynamicDark;
+    const std::uint8_t adaptive =
+        app.m_calibrationCapture ? LXSession().runState.dynamicDarkSaved : app.dynamicDark;
     FillCaptureSettings(app, next->m_settings, *devices, *record, *params, adaptive);
     // A capture press that waited for this frame is released now, with the panels as a press
     // leaves them, when the camera releases itself (through a shutter or a trigger the window
@@ -459,7 +461,7 @@ LXpicture* ReceiveTripleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun
     if (run.step.stepCount >= 3) {
         LXSaveTripleShotOfRun(run);
         window.EndRunIfComplete();
-        app.m_nshotRunActive = 0;
+        LXSession().runState.nshotActive = 0;
         window.EnableMenus();
     }
     return listed;
@@ -593,6 +595,7 @@ void CheckDisk(LXApp& app, LXCaptureReceiver& window)
 LXAfterReception LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXCaptureRun& run)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     GreetArrival(window, app);
 
     // 3. The camera.
@@ -651,9 +654,9 @@ LXAfterReception LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, 
     CheckDisk(app, window);
 
     // 22.-23.
-    app.m_shotLighting.clear();
-    app.m_shotPanelCodes.clear();
-    if (app.m_nshotStop)
+    runState.shotLighting.clear();
+    runState.shotPanelCodes.clear();
+    if (runState.nshotStop)
         return LXAfterReception::EndNShotCapture;
     if (app.m_useNShotTable && devices->count == 1 && !app.m_liveStopping && !app.m_calibrationCapture &&
         !window.ShutterToggleOn())

@@ -15,6 +15,7 @@
 #include "engine/app/LXThread.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXCaptureRun.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXQuickPreview.h"
 #include "engine/capture/LXSaving.h"
 #include "ground/platform/LXNarrowText.h"
@@ -74,7 +75,7 @@ bool LXNameCapture(LXCaptureRun& run)
     named = app.BuildFlatsName(picture) && named;
     named = app.BuildTargetName(picture) && named;
     run.named = named && picture.m_path[0] != 0;
-    const bool tripleShot = app.m_tripleShot && app.m_useNShotTable;
+    const bool tripleShot = LXSession().runState.tripleShot && app.m_useNShotTable;
     if (!(tripleShot && run.step.nextShot != 0))
         app.AdvanceNameSuffix();
     if (LXLoadNarrow(app.m_workingPath).empty())
@@ -108,7 +109,7 @@ void LXStartSavingThread(LXCaptureRun& run)
     if (app.m_savingRunning)
         return;
     // A Triple-Shot sequence is combined and saved on the GUI thread.
-    if (app.m_tripleShot && app.m_useNShotTable)
+    if (LXSession().runState.tripleShot && app.m_useNShotTable)
         return;
     std::shared_ptr<LXSaving> thread = CreateSavingThread();
     // The flag is set before the thread runs, so that a thread that ends at once clears it.
@@ -232,7 +233,7 @@ void LXReadTripleGain(LXCaptureRun& run, PMTRS_STX& rec)
 void LXFreeTripleBuffers(LXCaptureRun& run)
 {
     LXApp& app = wxGetApp();
-    if (app.m_tripleShot && app.m_useNShotTable)
+    if (LXSession().runState.tripleShot && app.m_useNShotTable)
         return;
     run.darkBuffer.clear();
     run.darkBuffer.shrink_to_fit();

@@ -5,12 +5,15 @@
 // the Triple-Shot's dark and gain data. The reception and the N-shot step work on it; every
 // member is touched on the GUI thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "engine/devices/LXNShotStep.h"
+#include "engine/settings/LXNShotPlan.h"
 
 class LXSaving;
 struct CameraRecord;
@@ -18,6 +21,54 @@ struct PMTRS_STX;
 struct LXcapture;
 struct LXcaptureSettings;
 struct LXpicture;
+
+// The flags and positions of the capture run that the devices' commands, the N-shot steps, the
+// reception and the saving reports share: whether pictures are being taken, the N-shot run's
+// plan, counters and flags, the shot being taken and what its lights did, the flat-field capture
+// pending. They belong to the run, not to a window: a new window that takes the session over
+// keeps them. GUI thread.
+struct LXRunState : LXNShotPlan {
+    // Pictures are being taken.
+    std::uint8_t capturing = 0;
+    // A released capture or an N-shot step is being queued.
+    std::uint8_t releasing = 0;
+    // The capture command stopped a live preview.
+    std::uint8_t liveStopForCapture = 0;
+
+    // The N-shot run: active until its last picture is saved; a stop request (the cancel
+    // command); cancelled (read and cleared by the saving report); the capture phase ended early
+    // (the run ends at saved == taken); paused between shots (the pause key).
+    std::uint8_t nshotActive = 0;
+    std::uint8_t nshotStop = 0;
+    std::uint8_t nshotCancelled = 0;
+    std::uint8_t nshotSavePending = 0;
+    std::atomic<std::uint8_t> nshotPaused{0};
+
+    // The shot being taken of the table being run (the panel commands read it), and the
+    // aperture index a capture step last sent to the serial lens.
+    std::int32_t shotIndex = 0;
+    std::int32_t apertureIndex = 0;
+    // The lighting description of the shot being taken and the codes of its lit panels; the
+    // capture code stores them with the picture and empties both after each capture.
+    wxString shotLighting;
+    wxString shotPanelCodes;
+    std::uint8_t shotAppendWavelength = 0;
+    // Time stamps of the light and trigger commands (trigger on, trigger off, panels on, panels
+    // off); every shot step sets them to 0 first.
+    std::uint32_t triggerOnTime = 0;
+    std::uint32_t triggerOffTime = 0;
+    std::uint32_t panelsOnTime = 0;
+    std::uint32_t panelsOffTime = 0;
+    // The shots of the N-shot run in progress (or last run) whose table asked an attached panel
+    // for light that no panel gave (no panel of the request ticked in the table, or the bridge
+    // refused the command), as "table shot" labels; emptied when a run starts.
+    wxArrayString unlitShots;
+
+    // The flat-field capture: the adaptive-dark switch kept while it is pending, and the
+    // camera's dark-correction file name (at most 32 characters) when it was requested.
+    std::uint8_t dynamicDarkSaved = 0;
+    wxString flatDarkFile;
+};
 
 struct LXCaptureRun {
     // The capture being received and its settings (null outside the reception), and whether it

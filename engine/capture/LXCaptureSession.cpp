@@ -64,6 +64,15 @@ void LXCaptureSession::StatusField(int field, const wxString& text)
         m_notices->Status(field, text);
 }
 
+void LXCaptureSession::PostStatus(int field, const wxString& text)
+{
+    if (wxTheApp == nullptr)
+        return;
+    // The text is copied whole for the GUI thread; the session lives as long as the application
+    // whose queue runs the call, and asks for its window only then.
+    wxTheApp->CallAfter([this, field, shown = text.Clone()] { Status(field, shown); });
+}
+
 void LXCaptureSession::Notify(LXRunChange change)
 {
     if (m_notices != nullptr)
@@ -160,8 +169,8 @@ LXPressOutcome LXCaptureSession::Press(LXNShotRig& rig)
     };
     // No re-entry: the pause of a step lets events through, and a run in progress is not
     // started again.
-    if (m_stepping || app.m_captureRunning != 0)
-        return refuse(LXRunUnderWayReason(app.m_nshotPaused != 0));
+    if (m_stepping || runState.capturing != 0)
+        return refuse(LXRunUnderWayReason(runState.nshotPaused != 0));
     // The capture bar's aperture and exposure go to the lens and shutter that the start-up's
     // device detection finds: until it has, the press waits for them.
     if (LXHoldPressForDevices())
@@ -236,15 +245,15 @@ LXPressOutcome LXCaptureSession::Press(LXNShotRig& rig)
     // reports are not this capture's, and it is in progress (a close waits for it) until it
     // and they are saved.
     const int earlierUnsaved = LXUnsavedShotsOfRun();
-    app.m_captureRunning = 1;
-    app.m_nshotEarlierUnsaved = earlierUnsaved;
-    app.m_nshotTotal = 1;
-    app.m_nshotSaved = 0;
-    app.m_nshotTaken = 1;
+    runState.capturing = 1;
+    runState.nshotEarlierUnsaved = earlierUnsaved;
+    runState.nshotTotal = 1;
+    runState.nshotSaved = 0;
+    runState.nshotTaken = 1;
     // A Ctrl+Q given while nothing ran must not stop (and offer to delete) this run.
-    app.m_nshotStop = 0;
-    app.m_nshotCancelled = 0;
-    app.m_nshotSavePending = 0;
+    runState.nshotStop = 0;
+    runState.nshotCancelled = 0;
+    runState.nshotSavePending = 0;
     m_captureState = 1;
     Notify(LXRunChange::BarControls | LXRunChange::CaptureState);
 
@@ -254,7 +263,7 @@ LXPressOutcome LXCaptureSession::Press(LXNShotRig& rig)
             rig.PanelGpioStep(false);
             const int queued = rig.QueueCapture(true);
             run.releasedCapture = queued == 0;
-            app.m_captureRunning = 0;
+            runState.capturing = 0;
             if (queued != 0) {
                 StatusField(0, wxString::Format("Capture not queued (%d)", queued));
                 LXCountLostShot();
@@ -301,7 +310,7 @@ bool LXCaptureSession::CaptureOnItsWay() const
 void LXCaptureSession::TakeWaitingPress()
 {
     LXApp& app = wxGetApp();
-    if (run.waitingPresses <= 0 || CaptureOnItsWay() || m_stepping || app.m_captureRunning != 0)
+    if (run.waitingPresses <= 0 || CaptureOnItsWay() || m_stepping || runState.capturing != 0)
         return;
     if (app.m_quitting) {
         Status(7, wxString::Format("%d waiting captures not taken: the program closes", run.waitingPresses));
@@ -314,9 +323,8 @@ void LXCaptureSession::TakeWaitingPress()
 
 void LXCaptureSession::Cancel()
 {
-    LXApp& app = wxGetApp();
-    app.m_nshotStop = 1;
-    app.m_nshotCancelled = 1;
+    runState.nshotStop = 1;
+    runState.nshotCancelled = 1;
     // Capture presses still waiting for the capture under way are not taken; the end of the
     // run names them again.
     if (run.waitingPresses > 0) {
@@ -333,11 +341,11 @@ void LXCaptureSession::Cancel()
 void LXCaptureSession::Settle()
 {
     LXApp& app = wxGetApp();
-    if (m_captureState < 1 || m_captureState > 4 || m_stepping || app.m_captureRunning != 0)
+    if (m_captureState < 1 || m_captureState > 4 || m_stepping || runState.capturing != 0)
         return;
     // The QHYCCD worker and the Triple-Shot report their shots themselves; a calibration
     // capture is no run.
-    if (app.GetQHYCamera() != nullptr || (app.m_tripleShot != 0 && app.m_useNShotTable != 0) ||
+    if (app.GetQHYCamera() != nullptr || (runState.tripleShot != 0 && app.m_useNShotTable != 0) ||
         app.m_calibrationCapture != 0)
         return;
     if (CaptureOnItsWay() || run.jobsUnreported > 0 || LXSavingWorkLeft())
@@ -346,16 +354,16 @@ void LXCaptureSession::Settle()
         TakeWaitingPress();
         return;
     }
-    const int notTaken = std::max(0, app.m_nshotTaken - app.m_nshotSaved);
-    app.m_nshotStop = 0;
-    app.m_nshotRunActive = 0;
-    app.m_nshotEarlierUnsaved = 0;
-    app.m_nshotTotal = app.m_nshotSaved;
-    app.m_nshotTaken = app.m_nshotSaved;
+    const int notTaken = std::max(0, runState.nshotTaken - runState.nshotSaved);
+    runState.nshotStop = 0;
+    runState.nshotActive = 0;
+    runState.nshotEarlierUnsaved = 0;
+    runState.nshotTotal = runState.nshotSaved;
+    runState.nshotTaken = runState.nshotSaved;
     if (notTaken > 0)
         runEndNote = wxString::Format("%d not taken: the camera delivered no picture", notTaken);
     EndRun();
-    app.m_nshotCancelled = 0;
+    runState.nshotCancelled = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,16 +448,16 @@ void LXCaptureSession::EndRun()
     // A run ended by Cancel says how far it came and which presses it took back; the saving
     // report names each saved file.
     wxString text;
-    if (app.m_nshotCancelled != 0) {
-        const int taken = app.m_nshotTaken, saved = app.m_nshotSaved;
-        text = app.m_nshotTotal > 1 ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
-                                                       static_cast<int>(app.m_nshotTotal), saved)
-                                    : wxString::Format("Capture cancelled; %d saved", saved);
+    if (runState.nshotCancelled != 0) {
+        const int taken = runState.nshotTaken, saved = runState.nshotSaved;
+        text = runState.nshotTotal > 1 ? wxString::Format("N-shot stopped after %d of %d shots; %d saved",
+                                                          taken, static_cast<int>(runState.nshotTotal), saved)
+                                       : wxString::Format("Capture cancelled; %d saved", saved);
         if (cancelledPresses > 0)
             text += wxString::Format("; %d waiting captures not taken", cancelledPresses);
     } else if (app.m_useNShotTable != 0) {
-        text = wxString::Format("N-shot run done: %d shots taken, %d saved", static_cast<int>(app.m_nshotTaken),
-                                static_cast<int>(app.m_nshotSaved));
+        text = wxString::Format("N-shot run done: %d shots taken, %d saved",
+                                static_cast<int>(runState.nshotTaken), static_cast<int>(runState.nshotSaved));
     }
     // Shots that asked for light and were not lit: the run did not go as asked, and says so.
     if (const wxString unlit = LXUnlitShotsNote(); !unlit.empty()) {
@@ -467,7 +475,7 @@ void LXCaptureSession::EndRun()
     }
     cancelledPresses = 0;
     runEndNote.clear();
-    app.m_nshotSavePending = 0;
+    runState.nshotSavePending = 0;
     m_captureState = 0;
     Notify(LXRunChange::CaptureState | LXRunChange::MenusOn | LXRunChange::BarControls);
     if (app.m_monitorOffDuringNShot != 0)
@@ -476,11 +484,11 @@ void LXCaptureSession::EndRun()
 
 void LXCaptureSession::CountQHYShot()
 {
-    LXApp& app = wxGetApp();
-    --app.m_nshotTotal;
-    --app.m_nshotTaken;
-    if (app.m_captureRunning == 0 && app.m_nshotTaken == app.m_nshotSaved && app.m_nshotEarlierUnsaved == 0) {
-        app.m_nshotRunActive = 0;
+    --runState.nshotTotal;
+    --runState.nshotTaken;
+    if (runState.capturing == 0 && runState.nshotTaken == runState.nshotSaved &&
+        runState.nshotEarlierUnsaved == 0) {
+        runState.nshotActive = 0;
         EndRun();
     }
 }
@@ -490,21 +498,20 @@ void LXCaptureSession::EndFailedQHYShot()
     if (LXIsNShotExposure())
         EndNShotCapture();
     else
-        wxGetApp().m_captureRunning = 0;
+        runState.capturing = 0;
     CountQHYShot();
 }
 
 void LXCaptureSession::CameraLost()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_captureRunning != 0) {
+    if (runState.capturing != 0) {
         // A shot of the run is on its way: its panels go off and it is counted as lost.
-        LXCheckShotLight(SessionStatus(*this), "PanelsOff", LXProgramRig().PanelsOff(app.m_nshotTableIndex));
+        LXCheckShotLight(SessionStatus(*this), "PanelsOff", LXProgramRig().PanelsOff(runState.nshotTableIndex));
         EndNShotCapture();
         // A paused step leaves its pause and counts its shot itself.
         if (!m_stepping)
             LXCountLostShot();
-    } else if ((m_captureState == 1 || m_captureState == 3) && app.m_nshotSaved < app.m_nshotTaken) {
+    } else if ((m_captureState == 1 || m_captureState == 3) && runState.nshotSaved < runState.nshotTaken) {
         // A single capture released a moment ago.
         LXCountLostShot();
     }
@@ -515,7 +522,7 @@ void LXCaptureSession::ToggleNShot()
     LXApp& app = wxGetApp();
     app.m_useNShotTable = app.m_useNShotTable != 0 ? 0 : 1;
     // The thread starts or stops once the command under way has returned.
-    if (app.m_tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0) {
+    if (runState.tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0) {
         app.CallAfter([] { LXSession().StopSavingThread(); });
     } else {
         LXFreeTripleBuffers(run);

@@ -69,6 +69,11 @@ public:
     // the window's status line alone (StatusField: a step's device reports, a run's end).
     void Status(int field, const wxString& text);
     void StatusField(int field, const wxString& text);
+    // A status text from another thread (a worker's, such as the flatten's): posted to the GUI
+    // thread and given there as Status gives it, to the window's notice then shown and to the
+    // application's status observer. A text that arrives after the window went is only observed.
+    // Any thread.
+    void PostStatus(int field, const wxString& text);
     void Notify(LXRunChange change);
     void Message(const wxString& text, const wxString& caption, long style, bool notice);
 
@@ -154,6 +159,9 @@ public:
     // The capture being received, the waiting presses, the N-shot run's position, the saving
     // reports still to come, the Triple-Shot's dark and gain data.
     LXCaptureRun run;
+    // The run's flags and the shot being taken, which the devices' commands share with it (kept
+    // by Reset).
+    LXRunState runState;
     // Presses the last cancel took back, and what else the end of the run is to say.
     int cancelledPresses = 0;
     wxString runEndNote;

@@ -173,6 +173,7 @@ void LXCaptureSession::OnSavingReport(const LXSavingThreadData& data)
     LXShowBuiltPreviews(true);
     LXMainWindow* window = Window();
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     const std::shared_ptr<LXSavingResult> result = data.result;
 
     if (!result && data.code == kLXSavedPicture) {
@@ -264,9 +265,9 @@ void LXCaptureSession::OnSavingReport(const LXSavingThreadData& data)
             // capture in progress is over for the window, which stays usable meanwhile.
             const int waiting = static_cast<int>(app.SavingJobCount());
             Status(7, wxString::Format("Not saved: %d captures wait for disk space", waiting));
-            if (app.m_nshotRunActive != 0 || m_captureState == 1 || m_captureState == 3) {
-                app.m_nshotStop = 1;
-                app.m_nshotRunActive = 0;
+            if (runState.nshotActive != 0 || m_captureState == 1 || m_captureState == 3) {
+                runState.nshotStop = 1;
+                runState.nshotActive = 0;
                 EndRun();
             }
             // Told without waiting for an answer, as every disk-space warning: F8 and a close go
@@ -294,7 +295,7 @@ void LXCaptureSession::OnSavingReport(const LXSavingThreadData& data)
         const LXBusyScope busy;
         app.m_calibrationCapture = 0;
         // The flat-field command set the adaptive dark aside for its capture.
-        app.dynamicDark = app.m_dynamicDarkSaved;
+        app.dynamicDark = runState.dynamicDarkSaved;
         // The user captured the flat for this file alone: a flat that makes none (a sensor the
         // gain map does not know, a flat of another size, a file that cannot be read or
         // written) is said at once, since no later capture asks for the file it lacks.

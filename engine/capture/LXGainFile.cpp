@@ -1,6 +1,7 @@
 // The gain files of the camera backs (see capture/LXGainFile.h and zpMakeHeadGainFile in
 // capture/LXCameraGlue.h).
 #include "engine/capture/LXGainFile.h"
+#include "engine/capture/LXCaptureSession.h"
 
 #include <string>
 
@@ -102,7 +103,7 @@ int zpMakeGainFile(LXpicture& picture)
 
     // 1. The flat was corrected with a standard dark; the signature comes back into use.
     if (app.dynamicDark)
-        LXStoreNarrow(params->achFileCorDark, app.m_flatDarkFile);
+        LXStoreNarrow(params->achFileCorDark, LXSession().runState.flatDarkFile);
 
     // 2.-3.
     std::string code;

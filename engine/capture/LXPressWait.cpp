@@ -1,5 +1,6 @@
 // Capture presses that wait for the devices found at start-up (see capture/LXPressWait.h).
 #include "engine/capture/LXPressWait.h"
+#include "engine/capture/LXCaptureSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,9 +51,10 @@ int HeldOf(int command)
 }
 
 // A capture given is under way until its picture is saved (or counted as not taken).
-bool CaptureUnderWay(const LXApp& app)
+bool CaptureUnderWay()
 {
-    return app.m_captureRunning != 0 || app.m_nshotTaken > app.m_nshotSaved || LXCameraCaptureOnItsWay();
+    const LXRunState& runState = LXSession().runState;
+    return runState.capturing != 0 || runState.nshotTaken > runState.nshotSaved || LXCameraCaptureOnItsWay();
 }
 
 // What the status line says while presses wait.
@@ -99,7 +101,7 @@ void TakeHeldPresses()
         const int command = g_held[given];
         if (command == LXId::kAccLivePreview && given > 0)
             break;
-        if (command == LXId::kAccLivePreview && !late && CaptureUnderWay(app))
+        if (command == LXId::kAccLivePreview && !late && CaptureUnderWay())
             break;
         wxCommandEvent press(wxEVT_MENU, command);
         wxPostEvent(&window->Frame(), press);

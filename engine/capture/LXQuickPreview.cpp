@@ -755,6 +755,7 @@ int LXQuickPreviewTriple(LXcapture* capture, const LXTripleShotStep& step)
 bool LXSaveTripleShot(LXpicture* picture)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     LXimage& triple = app.m_tripleImage;
     bool written = false;
     if (picture != nullptr && picture->m_header.m_params != nullptr && triple.m_colourPixels != nullptr) {
@@ -846,10 +847,10 @@ bool LXSaveTripleShot(LXpicture* picture)
     // job counts them).
     constexpr int kShots = 3;
     if (written) {
-        app.m_nshotSaved += kShots;
+        runState.nshotSaved += kShots;
     } else {
-        app.m_nshotTotal = std::max(0, app.m_nshotTotal - kShots);
-        app.m_nshotTaken = std::max(0, app.m_nshotTaken - kShots);
+        runState.nshotTotal = std::max(0, runState.nshotTotal - kShots);
+        runState.nshotTaken = std::max(0, runState.nshotTaken - kShots);
     }
     return written;
 }

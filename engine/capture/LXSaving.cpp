@@ -1181,13 +1181,7 @@ LXStatusSink LXFrameStatusSink(LXMainWindow* owner)
 {
     if (owner == nullptr)
         return {};
-    return [owner](const wxString& text) {
-        owner->Frame().CallAfter([owner, shown = text.Clone()] {
-            owner->SetStatusField(7, shown);
-            if (const auto& observe = wxGetApp().m_statusObserver)
-                observe(7, shown);
-        });
-    };
+    return [](const wxString& text) { LXSession().PostStatus(7, text); };
 }
 
 namespace {

@@ -311,9 +311,10 @@ void LXSetSavingNice(int nice);
 // may shorten it so that several looks pass quickly. Any thread; a waiting thread takes the new
 // interval at its next look.
 void LXSetSavingDiskLookInterval(std::chrono::milliseconds interval);
-// The sink through which flattening shows its texts in field 7 of owner's status line (and
-// tells the application's status observer): queued on owner itself, so that a call pending
-// when the window goes away goes with it. Empty for no owner. Any thread.
+// The sink through which flattening shows its texts in field 7 of the status line: each text a
+// status notice of the capture session, posted to the GUI thread (LXCaptureSession::PostStatus),
+// which the window then showing the run shows and the application's status observer is told
+// of. Empty for no owner (a saving thread without a window). Any thread.
 LXStatusSink LXFrameStatusSink(LXMainWindow* owner);
 
 // ---- Test hooks (set them while no saving thread runs) -------------------------------------

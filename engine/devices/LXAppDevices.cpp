@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/LXShutterProtocol.h"
 #include "engine/devices/FilterWheel.h"
 #include "engine/devices/MCP2210v1.h"
@@ -45,7 +46,7 @@ bool LXAppDevices::InitShutterTables(wxString& err)
     for (int i = 0; i < kLXFNumberCount; ++i)
         m_fNumbers.push_back(LXFNumberText(i));
 
-    static_cast<LXApp&>(*this).m_nshotUsesWheels = 0;
+    static_cast<LXApp&>(*this).CaptureSession().runState.nshotUsesWheels = 0;
     m_currentWheel = 0;
     m_wheelCount = 0;
     for (int i = 0; i < 4; ++i) {
@@ -107,7 +108,7 @@ bool LXAppDevices::ResetDeviceTables(wxString& err)
 
     LXApp& app = static_cast<LXApp&>(*this);
     app.LoadNShotTables();
-    app.PlanNShotSequence();
+    app.PlanNShotSequence(app.CaptureSession().runState);
     app.LoadNLightSets();
     return true;
 }

@@ -89,13 +89,13 @@ public:
     // Each returns -1 when nothing could be done (no driver, no device of the kind, an unusable
     // argument), else ReportDeviceResult's value: 0 or the driver's result code, already shown
     // in the "MPC2210 Error Message" box.
-    // Loads shot m_nshotShotIndex of the table into the panels that take part (levels, masks,
-    // duration), without switching on. With a guard (the N-shot runner's shots), a panel lit for
-    // at least the shot's exposure (which is meant to light all of it) is held: PanelsOn switches
-    // it on until it is switched off, since the exposure starts after the lights by however long
-    // its release takes on a busy machine, and a panel timing itself from its switch-on would go
-    // dark within the exposure. Its duration is then its lead, exposure and guardMs, which the
-    // switch-off waits (PanelsOff, DevicesOff) use.
+    // Loads the run's shot (runState.shotIndex of the capture session) of the table into the
+    // panels that take part (levels, masks, duration), without switching on. With a guard (the
+    // N-shot runner's shots), a panel lit for at least the shot's exposure (which is meant to
+    // light all of it) is held: PanelsOn switches it on until it is switched off, since the
+    // exposure starts after the lights by however long its release takes on a busy machine, and
+    // a panel timing itself from its switch-on would go dark within the exposure. Its duration is
+    // then its lead, exposure and guardMs, which the switch-off waits (PanelsOff, DevicesOff) use.
     int PanelsBeg(const NShotTable* table, const NLightSet* sets, int guardMs = 0);
     // Mode 0 timed (the panels PanelsBeg held stay on until switched off), 1 manual (any other
     // mode counts as 0).
@@ -222,10 +222,6 @@ public:
     std::uint8_t m_wheelPositionUnknown[4] = {};
 
     std::int32_t m_panelCount = 0;
-    // The shots of the N-shot run in progress (or last run) whose table asked an attached panel
-    // for light that no panel gave (no panel of the request ticked in the table, or the bridge
-    // refused the command), as "table shot" labels; emptied when a run starts.
-    wxArrayString m_unlitShots;
     // The light panel the N-shot table editor showed when it was last closed with OK (not stored).
     std::int32_t m_selectedPanel = 0;
     // The USB-SPI bridge driver (owned); null until the bridges are scanned.
@@ -263,33 +259,9 @@ public:
     std::uint32_t m_panelsOnTick = 0;
     std::uint32_t m_panelsOffTick = 0;
 
-    // ---- N-shot run state (GUI thread only) ----------------------------------------------------
-    // The table being run and the shot being taken (the panel commands read the shot).
-    std::int32_t m_nshotShotIndex = 0;
-    // The aperture index last sent to the serial lens by a capture step.
-    std::int32_t m_apertureIndex = 0;
-    std::uint8_t m_captureRunning = 0;    // pictures are being taken
-    std::uint8_t m_nshotRunActive = 0;    // a run is active (until its last picture is saved)
-    std::uint8_t m_nshotStop = 0;         // stop request (cancel command)
-    std::uint8_t m_nshotCancelled = 0;    // the run was cancelled (read and cleared by the saving report)
-    std::uint8_t m_nshotSavePending = 0;  // the capture phase ended early: the run ends at saved == taken
-    std::uint8_t m_viewingLightOn = 0;    // the viewing light is wanted between captures
-    std::uint8_t m_liveStopForCapture = 0;  // the capture command stopped a live preview
-    // The lighting description of the shot being taken and the codes of its lit panels; the
-    // capture code stores them with the picture and empties both after each capture.
-    wxString m_shotLighting;
-    wxString m_shotPanelCodes;
-    std::uint8_t m_shotAppendWavelength = 0;
-    // Time stamps of the light and trigger commands (trigger on, trigger off, panels on, panels
-    // off); every shot step sets them to 0 first.
-    std::uint32_t m_triggerOnTime = 0;
-    std::uint32_t m_triggerOffTime = 0;
-    std::uint32_t m_panelsOnTime = 0;
-    std::uint32_t m_panelsOffTime = 0;
-    // The flat-field capture: the adaptive-dark switch kept while it is pending, and the
-    // camera's dark-correction file name (at most 32 characters) when it was requested.
-    std::uint8_t m_dynamicDarkSaved = 0;
-    wxString m_flatDarkFile;
+    // ---- Viewing light (GUI thread only) -------------------------------------------------------
+    // The viewing light is wanted between captures (the capture bar's lamp shows it).
+    std::uint8_t m_viewingLightOn = 0;
 
 private:
     // Points the driver's log at the current diagnostics log, as its option says.

@@ -10,6 +10,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/app/LXLogs.h"
 #include "engine/app/LXMainWindow.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/LXAppDevices.h"
 #include "engine/devices/MCP2210v1.h"
 #include "ground/platform/LXDeviceClock.h"
@@ -350,7 +351,7 @@ int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets, int 
     std::memset(&m_panelCommand, 0, sizeof m_panelCommand);
     m_panelDurationMs = 0;
     m_heldCount = 0;
-    const int s = m_nshotShotIndex;
+    const int s = app.CaptureSession().runState.shotIndex;
     if (s < 0 || s >= kNShotShots) {
         app.WriteHardwareLog(wxString::Format("*** Shot %d is not in the N-shot table: no panel loaded\n", s));
         return -1;

@@ -12,52 +12,53 @@
 
 namespace {
 
-bool RunInProgress(const LXApp& app)
+bool RunInProgress()
 {
     // A live preview's states (5 to 7) are no capture.
-    const int state = LXSession().CaptureState();
-    return app.m_nshotRunActive != 0 || app.m_nshotSavePending != 0 || (state >= 1 && state <= 4);
+    const LXCaptureSession& session = LXSession();
+    const int state = session.CaptureState();
+    return session.runState.nshotActive != 0 || session.runState.nshotSavePending != 0 || (state >= 1 && state <= 4);
 }
 
 }  // namespace
 
 bool LXCheckRunComplete()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_captureRunning != 0 || !RunInProgress(app) || app.m_nshotEarlierUnsaved > 0)
+    LXRunState& runState = LXSession().runState;
+    if (runState.capturing != 0 || !RunInProgress() || runState.nshotEarlierUnsaved > 0)
         return false;
-    const int target = app.m_nshotSavePending != 0 ? app.m_nshotTaken : app.m_nshotTotal;
-    if (app.m_nshotSaved < target)
+    const int target = runState.nshotSavePending != 0 ? runState.nshotTaken : runState.nshotTotal;
+    if (runState.nshotSaved < target)
         return false;
-    app.m_nshotRunActive = 0;
+    runState.nshotActive = 0;
     LXSession().EndRun();
     return true;
 }
 
 void LXCountKeptRunShot()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_nshotEarlierUnsaved <= 0)
+    LXRunState& runState = LXSession().runState;
+    if (runState.nshotEarlierUnsaved <= 0)
         return;
-    --app.m_nshotEarlierUnsaved;
+    --runState.nshotEarlierUnsaved;
     LXCheckRunComplete();
 }
 
 int LXUnsavedShotsOfRun()
 {
-    const LXApp& app = wxGetApp();
-    if (!RunInProgress(app))
+    LXRunState& runState = LXSession().runState;
+    if (!RunInProgress())
         return 0;
-    return app.m_nshotEarlierUnsaved + std::max(0, app.m_nshotTaken - app.m_nshotSaved);
+    return runState.nshotEarlierUnsaved + std::max(0, runState.nshotTaken - runState.nshotSaved);
 }
 
 void LXCountLostShot()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_nshotTotal > 0)
-        --app.m_nshotTotal;
-    if (app.m_nshotTaken > 0)
-        --app.m_nshotTaken;
+    LXRunState& runState = LXSession().runState;
+    if (runState.nshotTotal > 0)
+        --runState.nshotTotal;
+    if (runState.nshotTaken > 0)
+        --runState.nshotTaken;
     LXCheckRunComplete();
 }
 
@@ -65,15 +66,16 @@ void LXCountLostShot()
 bool LXCountSavedRunShot(bool flatsOrTarget)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // The reports of an earlier run's pictures come before this run's (one saving thread).
-    if (app.m_nshotEarlierUnsaved > 0)
-        --app.m_nshotEarlierUnsaved;
+    if (runState.nshotEarlierUnsaved > 0)
+        --runState.nshotEarlierUnsaved;
     else
-        ++app.m_nshotSaved;
-    const bool cancelled = app.m_nshotCancelled != 0;
+        ++runState.nshotSaved;
+    const bool cancelled = runState.nshotCancelled != 0;
     if (!LXCheckRunComplete())
         return false;
-    app.m_nshotCancelled = 0;
+    runState.nshotCancelled = 0;
     if (app.m_useNShotTable == 0 || flatsOrTarget)
         return true;
     // What follows a table's run are commands of the session's window: without one there is none.

@@ -19,6 +19,7 @@
 #include <wx/app.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/LXNShotRig.h"
 #include "engine/devices/LXNShotStep.h"
 #include "engine/devices/LXWindowWaits.h"
@@ -93,9 +94,10 @@ bool LXHasTriggerBox()
 void LXReportShotFailure(const std::function<void(int, const wxString&)>& status, const wxString& action, int code)
 {
     LXApp& app = wxGetApp();
-    const wxString text = wxString::Format("N-shot table \"%s\" shot %d: %s failed (%d)",
-                                           TableName(app, app.m_nshotTableIndex), app.m_nshotShotIndex + 1,
-                                           action, code);
+    LXRunState& runState = LXSession().runState;
+    const wxString text =
+        wxString::Format("N-shot table \"%s\" shot %d: %s failed (%d)",
+                         TableName(app, runState.nshotTableIndex), runState.shotIndex + 1, action, code);
     if (status)
         status(0, text);
     app.WriteHardwareLog("!!! " + text + "\n");
@@ -156,7 +158,7 @@ bool LXShotLightsTicked(const LXApp& app, const NShotTable& t, int shot)
 
 wxString LXUnlitShotsNote()
 {
-    const wxArrayString& shots = wxGetApp().m_unlitShots;
+    const wxArrayString& shots = LXSession().runState.unlitShots;
     if (shots.empty())
         return wxString();
     wxString list;
@@ -178,17 +180,18 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
                     const bool& closeAfterPause)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // The step's device waits (shutter, wheels, panels) let the window answer. Its input waits:
     // a command may be half done on a device, and a key or click could start another on it; the
     // capture command and a close wait for the step anyway.
     const LXWindowWaits answering(LXWaitAnswers::Window);
     const auto status = [&window](int field, const wxString& text) { window.SetStatusField(field, text); };
     const bool qhy = app.GetQHYCamera() != nullptr;
-    app.m_triggerOnTime = app.m_triggerOffTime = app.m_panelsOnTime = app.m_panelsOffTime = 0;
+    runState.triggerOnTime = runState.triggerOffTime = runState.panelsOnTime = runState.panelsOffTime = 0;
 
     if (!qhy && rig.GetDeviceRecords() != 0 && !SerialShutter(app) && app.m_useNShotTable != 0)
         return;
-    int table = app.m_nshotTableIndex;
+    int table = runState.nshotTableIndex;
     const bool finishing = continuing && state.nextShot == 0 && state.nextTable == 0;
 
     if (!continuing) {
@@ -198,18 +201,18 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         for (int w = 0; w < app.m_wheelCount && w < 4; ++w)
             if (app.m_wheelPositions[w] != 0)
                 rig.SetColorWheelHome(w, true);
-        app.m_nshotRunActive = 1;
-        app.m_unlitShots.Clear();
+        runState.nshotActive = 1;
+        runState.unlitShots.Clear();
         window.DisableMenus();
     } else if (!finishing) {
-        ++app.m_nshotTaken;
+        ++runState.nshotTaken;
         window.ShowCaptureState();
     }
 
     if (!LXIsNShotExposure()) {
         // A single capture.
         rig.DisarmSerialShutter();
-        app.m_apertureIndex = app.m_apertureCode;
+        runState.apertureIndex = app.m_apertureCode;
         const auto ms = static_cast<int>(app.ShutterSpeedMs(static_cast<std::uint32_t>(app.m_speedCode)));
         bool released = true;
         if (SerialShutter(app)) {
@@ -227,7 +230,7 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
             if (qhy)
                 released = rig.QHYRequestCapture(ms);
         }
-        app.m_captureRunning = 0;
+        runState.capturing = 0;
         if (TriggerBox(app))
             LXCheckShotLight(status, "TiggerOff", rig.TiggerOff(ms));
         if (!released) {
@@ -237,16 +240,16 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         return;
     }
 
-    app.m_nshotShotIndex = state.nextShot;
+    runState.shotIndex = state.nextShot;
     bool entersTable = false;
     if (!continuing) {
-        app.PlanNShotSequence();
-        table = app.m_nshotTableIndex;
-        ++app.m_nshotTaken;
+        app.PlanNShotSequence(LXSession().runState);
+        table = runState.nshotTableIndex;
+        ++runState.nshotTaken;
         window.ShowCaptureState();
         state.nextTable = app.m_nshotTables[table].nextTable;
         const int first = std::max(0, LXEnabledShotAbove(app.m_nshotTables[table], -1));
-        app.m_nshotShotIndex = first;
+        runState.shotIndex = first;
         state.nextShot = first + 1;
         entersTable = true;
     }
@@ -259,7 +262,7 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
                                   "Warning - Low Disk Space");
         }
         window.UpdateCaptureButton();
-        app.m_captureRunning = 0;
+        runState.capturing = 0;
         window.SetCaptureState(4);
         if (app.m_viewingLightAfterCapture != 0)
             app.m_viewingLightOn = 1;
@@ -271,32 +274,32 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
     }
 
     // ---- A shot step ----
-    const bool tripleShot = app.m_tripleShot != 0 && app.m_useNShotTable != 0;
-    bool wheelsUsed = app.m_nshotUsesWheels != 0 && app.m_useNShotTable != 0;
+    const bool tripleShot = runState.tripleShot != 0 && app.m_useNShotTable != 0;
+    bool wheelsUsed = runState.nshotUsesWheels != 0 && app.m_useNShotTable != 0;
     app.m_wheelsHomeNext = 0;
     int next = 0;
-    if (app.m_nshotStop == 0) {
+    if (runState.nshotStop == 0) {
         if (state.nextShot == 0 && state.nextTable > 0) {
             table = state.nextTable - 1;
-            app.m_nshotTableIndex = table;
+            runState.nshotTableIndex = table;
             bool uses = false;
             app.CheckNShotWheels(&table, &uses);
-            app.m_nshotUsesWheels = uses ? 1 : 0;
+            runState.nshotUsesWheels = uses ? 1 : 0;
             wheelsUsed = uses && app.m_useNShotTable != 0;
             state.nextTable = app.m_nshotTables[table].nextTable;
-            app.m_nshotShotIndex = std::max(0, LXEnabledShotAbove(app.m_nshotTables[table], -1));
+            runState.shotIndex = std::max(0, LXEnabledShotAbove(app.m_nshotTables[table], -1));
             entersTable = true;
             if (app.m_pauseBetweenSets != 0)
-                app.m_nshotPaused = 1;
+                runState.nshotPaused = 1;
         }
-        next = std::max(0, LXEnabledShotAbove(app.m_nshotTables[table], app.m_nshotShotIndex));
+        next = std::max(0, LXEnabledShotAbove(app.m_nshotTables[table], runState.shotIndex));
     }
     state.nextShot = next;
     ++state.stepCount;
 
     if (wheelsUsed || tripleShot) {
         if (entersTable) {
-            if (!rig.SetColorWheels(app.m_nshotShotIndex, true))
+            if (!rig.SetColorWheels(runState.shotIndex, true))
                 LXReportShotFailure(status, "SetColorWheels", 0);
         } else {
             for (int w = 0; w < app.m_wheelCount; ++w)
@@ -307,21 +310,22 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
             app.m_wheelsHomeNext = 1;
     }
 
-    if (app.m_nshotPaused != 0) {
+    if (runState.nshotPaused != 0) {
         window.SetStatusField(8, "--PAUSED--");
         window.SetCaptureState(2);
         // Ctrl+Q ends the pause too: the paused shot is taken, and its arrival ends the capture
         // phase.
-        while (app.m_nshotPaused != 0 && app.m_nshotStop == 0 && !closeAfterPause && app.m_captureRunning != 0) {
+        while (runState.nshotPaused != 0 && runState.nshotStop == 0 && !closeAfterPause &&
+               runState.capturing != 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             // The handlers this runs wait on devices as they would from the event loop.
             const LXPlainWaits plain;
             wxTheApp->Yield(true);
         }
-        if (closeAfterPause || app.m_captureRunning == 0) {
+        if (closeAfterPause || runState.capturing == 0) {
             // The window is closing, or the camera went away meanwhile: this shot is not taken.
-            app.m_nshotPaused = 0;
-            if (app.m_captureRunning != 0) {
+            runState.nshotPaused = 0;
+            if (runState.capturing != 0) {
                 LXEndNShotCapture(rig, state);
                 window.SetCaptureState(4);
             }
@@ -329,13 +333,13 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
             window.CountLostShot();
             return;
         }
-        app.m_nshotPaused = 0;
-        window.SetCaptureState(app.m_nshotStop != 0 ? 3 : 1);
+        runState.nshotPaused = 0;
+        window.SetCaptureState(runState.nshotStop != 0 ? 3 : 1);
     }
 
     window.SetStatusField(8, app.m_workingFolder);
     const NShotTable& t = app.m_nshotTables[table];
-    const int shot = app.m_nshotShotIndex;
+    const int shot = runState.shotIndex;
     app.WriteTolmLog(wxString::Format("N-SHOT TABLE: %s SHOT NUMBER %d\n", LXLoadNarrow(t.name), shot + 1));
     const double speed = t.speed[shot];
     const double delay = t.delay[shot];
@@ -349,13 +353,13 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
     rig.DisarmSerialShutter();
     // The lens is set to the f-number the table's editor shows for the shot's code.
     const int aperture = LXFStopAperture(t.fStop[shot], app.m_lensMinFIndex, app.m_lensMaxFIndex);
-    app.m_apertureIndex = aperture;
+    runState.apertureIndex = aperture;
     CheckSerial(status, "SetSerialAperture", rig.SetSerialAperture(static_cast<std::int16_t>(aperture), false));
     if (!qhy)
         CheckSerial(status, "SetSerialShutterTime", rig.SetSerialShutterTime(static_cast<std::uint32_t>(ms), false));
     const int loaded = LXCheckShotLight(status, "PanelsBeg", rig.PanelsBeg(table));
     if (LXShotAsksForLight(app, t, shot) && (loaded > 0 || !LXShotLightsTicked(app, t, shot)))
-        app.m_unlitShots.Add(wxString::Format("%s %d", LXLoadNarrow(t.name), shot + 1));
+        runState.unlitShots.Add(wxString::Format("%s %d", LXLoadNarrow(t.name), shot + 1));
 
     bool lit = false;
     auto panelsOn = [&] {
@@ -434,24 +438,26 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
 void LXEndNShotCapture(LXNShotRig& rig, LXNShotStepState& state)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // The wheels' way home lets the window answer (called from the step, and from the reception
     // of a run's last picture or a camera's removal, which do nothing else meanwhile).
     const LXWindowWaits answering(LXWaitAnswers::Window);
     state.nextShot = 0;
-    app.m_nshotShotIndex = 0;
+    runState.shotIndex = 0;
     for (int w = 0; w < app.m_wheelCount && w < 4; ++w)
         if (app.m_wheelPositions[w] != 0)
             rig.SetColorWheelHome(w, true);
     app.m_wheelsHomeNext = 0;
-    app.m_captureRunning = 0;
-    app.m_nshotStop = 0;
+    runState.capturing = 0;
+    runState.nshotStop = 0;
     app.m_liveStopping = 0;
-    app.m_nshotSavePending = 1;
+    runState.nshotSavePending = 1;
 }
 
 void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::function<void(int, const wxString&)>& status)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // Also called from the reception of a QHYCCD camera's picture, outside a step.
     const LXWindowWaits answering(LXWaitAnswers::Window);
     // A camera back's exposure is waited for first, with the window taking the user's input
@@ -463,18 +469,19 @@ void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::funct
     // switched on until switched off (LXPanelsBeg), so that however long its release took after
     // they went on, they light it to its end; a panel timed to end within the exposure is dark
     // already. A switch-off that failed is tried once more: a panel left lit would burn on.
-    if (LXCheckShotLight(status, "LightsOff", rig.LightsOff(app.m_nshotTableIndex)) > 0)
-        LXCheckShotLight(status, "LightsOff", rig.LightsOff(app.m_nshotTableIndex));
+    if (LXCheckShotLight(status, "LightsOff", rig.LightsOff(runState.nshotTableIndex)) > 0)
+        LXCheckShotLight(status, "LightsOff", rig.LightsOff(runState.nshotTableIndex));
     // A trigger box's output stays active after its timed pulse until it is switched off: it
     // goes off with the shot, as after a single capture.
-    if (TriggerBox(app) && ValidTable(app.m_nshotTableIndex) && app.m_nshotShotIndex >= 0 &&
-        app.m_nshotShotIndex < kNShotShots) {
-        const double speed = app.m_nshotTables[app.m_nshotTableIndex].speed[app.m_nshotShotIndex];
+    if (TriggerBox(app) && ValidTable(runState.nshotTableIndex) && runState.shotIndex >= 0 &&
+        runState.shotIndex < kNShotShots) {
+        const double speed = app.m_nshotTables[runState.nshotTableIndex].speed[runState.shotIndex];
         LXCheckShotLight(status, "TiggerOff", rig.TiggerOff(static_cast<int>(speed * 1000.0)));
     }
     // The wheels turn for the next shot once the exposure is over; a run cancelled meanwhile
     // takes no next shot, and its end sends them home.
-    if ((app.m_nshotUsesWheels != 0 || app.m_tripleShot != 0) && app.m_useNShotTable != 0 && app.m_nshotStop == 0) {
+    if ((runState.nshotUsesWheels != 0 || runState.tripleShot != 0) && app.m_useNShotTable != 0 &&
+        runState.nshotStop == 0) {
         if (!rig.SetColorWheels(nextShot, app.m_wheelsHomeNext != 0))
             LXReportShotFailure(status, "SetColorWheels", 0);
         app.m_wheelsHomeNext = 0;
@@ -484,7 +491,8 @@ void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::funct
 void LXRunTriggerOnlyTable(LXNShotRig& rig, const std::function<void(int, const wxString&)>& status)
 {
     LXApp& app = wxGetApp();
-    const int table = app.m_nshotTableIndex;
+    LXRunState& runState = LXSession().runState;
+    const int table = runState.nshotTableIndex;
     if (!ValidTable(table))
         return;
     const NShotTable& t = app.m_nshotTables[table];
@@ -494,11 +502,11 @@ void LXRunTriggerOnlyTable(LXNShotRig& rig, const std::function<void(int, const 
     app.WriteTolmLog(wxString::Format("N-SHOT TABLE: %s\n", LXLoadNarrow(t.name)));
     rig.ViewingLights(false);
     rig.PanelGpioStep(false);
-    app.m_triggerOnTime = app.m_triggerOffTime = app.m_panelsOnTime = app.m_panelsOffTime = 0;
+    runState.triggerOnTime = runState.triggerOffTime = runState.panelsOnTime = runState.panelsOffTime = 0;
     for (int s = 0; s < kNShotShots; ++s) {
         if (t.shotEnabled[s] == 0)
             continue;
-        app.m_nshotShotIndex = s;
+        runState.shotIndex = s;
         const double speed = t.speed[s];
         const double delay = t.delay[s];
         const int ms = static_cast<int>(speed * 1000.0);
@@ -534,11 +542,12 @@ void LXRunTriggerOnlyTable(LXNShotRig& rig, const std::function<void(int, const 
 void LXDescribeShotLighting()
 {
     LXApp& app = wxGetApp();
-    app.m_shotPanelCodes.clear();
-    app.m_shotLighting.clear();
-    app.m_shotAppendWavelength = app.m_appendWavelength;
-    const int table = app.m_nshotTableIndex;
-    const int shot = app.m_nshotShotIndex;
+    LXRunState& runState = LXSession().runState;
+    runState.shotPanelCodes.clear();
+    runState.shotLighting.clear();
+    runState.shotAppendWavelength = app.m_appendWavelength;
+    const int table = runState.nshotTableIndex;
+    const int shot = runState.shotIndex;
     if (!ValidTable(table) || shot < 0 || shot >= kNShotShots)
         return;
     const NShotTable& t = app.m_nshotTables[table];
@@ -565,10 +574,10 @@ void LXDescribeShotLighting()
             name.Replace("+", "");
             name = name.BeforeFirst('_');
         }
-        app.m_shotLighting += wxString::Format("(%s, ", name);
-        app.m_shotLighting += wxString::Format("%.3fs, ", time);
-        app.m_shotLighting += power > 0.0 ? wxString::Format("%.1f%%", power) : wxString("Max");
-        app.m_shotLighting += ") ";
-        app.m_shotPanelCodes += LXLoadNarrow(app.m_panelCodes[p]).Trim();
+        runState.shotLighting += wxString::Format("(%s, ", name);
+        runState.shotLighting += wxString::Format("%.3fs, ", time);
+        runState.shotLighting += power > 0.0 ? wxString::Format("%.1f%%", power) : wxString("Max");
+        runState.shotLighting += ") ";
+        runState.shotPanelCodes += LXLoadNarrow(app.m_panelCodes[p]).Trim();
     }
 }

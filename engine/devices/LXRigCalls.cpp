@@ -3,6 +3,7 @@
 #include "engine/devices/LXRigCalls.h"
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/LXWheelCommands.h"
 #include "ground/platform/LXUserDialogs.h"
 
@@ -74,7 +75,7 @@ bool LXSetColorWheels(int shot, bool waitLast)
 {
     LXApp& app = wxGetApp();
     bool reached = true;
-    const int tableIndex = app.m_nshotTableIndex;
+    const int tableIndex = LXSession().runState.nshotTableIndex;
     for (int i = 0; i < app.m_wheelCount && i < 4; ++i) {
         int target = 0;
         if (app.m_wheelsHomeNext == 0) {

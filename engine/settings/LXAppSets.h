@@ -24,6 +24,7 @@
 #include "engine/settings/LXDeveloperSet.h"
 #include "engine/settings/LXGraphicSet.h"
 #include "engine/settings/LXIptcMetaList.h"
+#include "engine/settings/LXNShotPlan.h"
 #include "engine/settings/LXRangeSet.h"
 #include "engine/settings/LXSharpenSet.h"
 
@@ -71,19 +72,6 @@ public:
     // Input RGB, input grey, output RGB, output grey and output CMY profile names of the
     // develop settings.
     wxString m_developNames[5];
-
-    // The N-shot run plan (PlanNShotSequence).
-    int m_nshotTableIndex = 0;
-    std::uint8_t m_tripleShot = 0;
-    std::uint8_t m_nshotUsesWheels = 0;
-    // The run's counters: shots planned, pictures of the run saved, shots started (the 1-based
-    // number of the shot being taken). Planning sets the total and zeroes the other two.
-    int m_nshotTotal = 0;
-    int m_nshotSaved = 0;
-    int m_nshotTaken = 0;
-    // Pictures of the runs before this one still to be saved when it started: their saving
-    // reports come first and are not this run's, and the run does not end before them.
-    int m_nshotEarlierUnsaved = 0;
 
     // Start-up steps.
     int SelectRangeSet(const wxString& name);
@@ -156,7 +144,10 @@ public:
     bool LoadNShotTables();
     bool SaveNShotTables();
     bool CheckNShotWheels(const int* index, bool* usesWheels) const;
-    void PlanNShotSequence();
+    // Plans the run of the active N-shot table (plan keeps its start table when none is
+    // active): its total of shots, whether it is a Triple-Shot (a monochrome back only) or turns
+    // wheels; the saved and taken counts start again at 0.
+    void PlanNShotSequence(LXNShotPlan& plan);
 
     // The folder of the set files: the environment's, else the application's preferences folder.
     wxString SetsFolder() const;

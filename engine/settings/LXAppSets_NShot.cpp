@@ -170,33 +170,33 @@ bool LXAppSets::CheckNShotWheels(const int* index, bool* usesWheels) const
     return true;
 }
 
-void LXAppSets::PlanNShotSequence()
+void LXAppSets::PlanNShotSequence(LXNShotPlan& plan)
 {
-    m_tripleShot = 0;
-    m_nshotUsesWheels = 0;
-    m_nshotSaved = 0;
-    m_nshotTaken = 0;
+    plan.tripleShot = 0;
+    plan.nshotUsesWheels = 0;
+    plan.nshotSaved = 0;
+    plan.nshotTaken = 0;
 
     for (int i = 0; i < kNShotTableCount; ++i) {
         if (m_nshotTables[i].isCurrent == 1) {
-            m_nshotTableIndex = i;
+            plan.nshotTableIndex = i;
             break;
         }
     }
     // No active table and an index that names no table: there is nothing to run.
-    if (!ValidTableIndex(m_nshotTableIndex)) {
-        m_nshotTotal = 0;
+    if (!ValidTableIndex(plan.nshotTableIndex)) {
+        plan.nshotTotal = 0;
         return;
     }
 
     // The start table is planned from a working copy: a loop back to it is cut there only.
     auto start = std::make_unique<NShotTable>();
-    std::memcpy(static_cast<void*>(start.get()), &m_nshotTables[m_nshotTableIndex], sizeof(NShotTable));
+    std::memcpy(static_cast<void*>(start.get()), &m_nshotTables[plan.nshotTableIndex], sizeof(NShotTable));
     const std::uint8_t startTriple = start->tripleShot;
 
     bool visited[kNShotTableCount + 1] = {};  // by table number 1..26
     NShotTable* table = start.get();
-    int number = m_nshotTableIndex + 1;
+    int number = plan.nshotTableIndex + 1;
     int count = 0;
     for (;;) {
         visited[number] = true;
@@ -211,10 +211,10 @@ void LXAppSets::PlanNShotSequence()
         number = next;
         table = &m_nshotTables[next - 1];
     }
-    m_nshotTotal = count;
+    plan.nshotTotal = count;
 
     if (count == 3 && startTriple != 0) {
-        m_tripleShot = 1;
+        plan.tripleShot = 1;
         const bool nshotOn = NShotModeOn();
         // The sensor of the current camera back: the test's stand-in, else the running
         // application's; no value without a current back.
@@ -225,11 +225,11 @@ void LXAppSets::PlanNShotSequence()
             if (const PMTRS_STX* params = zpCurrentParams())
                 mono = params->siCameraMono != 0;
         if (nshotOn && mono.has_value() && !*mono) {
-            m_tripleShot = 0;
+            plan.tripleShot = 0;
             LXMessageBox("Triple shot requires a monochrome chip", "Triple-Shot",
                          wxOK | wxICON_EXCLAMATION);
         }
     }
-    if (m_tripleShot == 0 && UsesWheels(*start))
-        m_nshotUsesWheels = 1;
+    if (plan.tripleShot == 0 && UsesWheels(*start))
+        plan.nshotUsesWheels = 1;
 }

@@ -22,6 +22,7 @@
 #include "common/LXScreenShots.h"
 #include "ReceptionTestSupport.h"
 #include "engine/app/LXFrameIds.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXGainFile.h"
 #include "engine/capture/LXSaving.h"
 #include "ui/frame/LXFrame.h"
@@ -200,7 +201,7 @@ TEST_F(CalibrationFailureTest, ASignatureThatCannotBeMadeIsToldInOneBoxAndF8Stil
     EXPECT_EQ(Boxes("Dark Correct file").size(), 0u);
     EXPECT_EQ(m_frame->m_calibrationRuns, 0);
     PressF8();
-    EXPECT_EQ(app.m_captureRunning, 0);
+    EXPECT_EQ(LXSession().runState.capturing, 0);
     // Exit can be reached: the File menu, as shown, offers its Exit item (Alt-X).
     bool exitEnabled = false;
     ASSERT_TRUE(LXMenuBarItemEnabled(*m_frame, {"File", "Exit"}, exitEnabled));

@@ -17,6 +17,7 @@
 #include "CaptureTestFiles.h"
 #include "engine/app/LXLogs.h"
 #include "engine/capture/LXCameraTable.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/QHYCamera.h"
 #include "common/LXQhyTestCamera.h"
 #include "ground/platform/LXNarrowText.h"
@@ -463,7 +464,7 @@ TEST_F(CameraCaptures, RequestsFollowTheCameraAndTheSettings)
 
     // A timed shutter of an interline back needs the releasing flag; a full readout the
     // adaptive-dark or clamping switch.
-    wxGetApp().m_releasing = 1;
+    LXSession().runState.releasing = 1;
     LXcapture* t = NewCapture(2, 1);
     t->m_settings.m_timedShutter = 1;
     t->m_settings.m_shutterMs = 333;

@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
-#include "CaptureWindowStandIn.h"
+#include "CaptureWindowSlot.h"
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "common/LXTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXZpdevSim.h"
 
-class CameraGlueTest : public LXTempDirTest {
+class CameraGlueTest : public LXTempDirTest, protected CaptureWindowSlot {
 protected:
     void SetUp() override
     {
@@ -54,7 +54,7 @@ protected:
         app.focusBinning = m_savedLiveBinning;
         app.m_livePreview = 0;
         app.m_liveStopping = 0;
-        app.m_releasing = 0;
+        LXSession().runState.releasing = 0;
         LXSetDeviceClockSpeed(1);
         LXTempDirTest::TearDown();
     }
@@ -76,27 +76,10 @@ protected:
         return LXPumpEventsUntil([&] { return m_received.size() >= count; }, timeoutMs);
     }
 
-    // The main window the fixture gives the program: the stand-in, or the real window of a
-    // fixture over this one (OnMainWindow, which has its own m_frame).
-    virtual LXMainWindow* OpenWindow()
-    {
-        m_standIn = std::make_unique<CaptureWindowStandIn>();
-        m_frame = m_standIn.get();
-        return m_frame;
-    }
-    virtual void CloseWindow()
-    {
-        m_frame = nullptr;
-        m_standIn.reset();
-    }
-
-    // The stand-in, when it is the main window (null under the real one).
-    CaptureWindowStandIn* m_frame = nullptr;
     std::vector<int> m_received;
     int m_liveFrames = 0;
 
 private:
-    std::unique_ptr<CaptureWindowStandIn> m_standIn;
     wxString m_savedDataFolder;
     wxString m_savedBaseFolder;
     std::int16_t m_savedLiveBinning = 0;

@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXRealMenu.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXFrame.h"
 #include "ui/frame/LXHorzZeph.h"
 #include "ui/frame/lxHorizWindow.h"
@@ -89,7 +90,7 @@ TEST_F(CaptureButtonModifiersTest, CtrlAltClickTogglesNShotAndAPlainClickCapture
                 << "Ctrl+Alt+click left N-shot at " << int(app.m_useNShotTable);
             LXPumpEventsUntil([] { return false; }, 500);
             EXPECT_EQ(app.PictureCount(), pictures) << "Ctrl+Alt+click took a capture";
-            EXPECT_EQ(app.m_captureRunning, 0) << "Ctrl+Alt+click released the camera";
+            EXPECT_EQ(LXSession().runState.capturing, 0) << "Ctrl+Alt+click released the camera";
         }
     }
 

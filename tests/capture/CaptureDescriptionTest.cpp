@@ -11,6 +11,7 @@
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXCaptureMetadata.h"
 #include "common/LXTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXZpdevSim.h"
 #include "engine/settings/LXCustomMeta.h"
@@ -38,7 +39,7 @@ protected:
         ASSERT_NE(zpCurrentParams(), nullptr);
         app.m_shutterCom = -1;
         app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
+        LXSession().runState.tripleShot = 0;
     }
 
     void TearDown() override

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <sstream>
 #include <gtest/gtest.h>
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXSaving.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ protected:
     // then until done holds. Empty when all went so, else what was waited for in vain.
     std::string RunKeySteps(const std::vector<KeyStep>& steps, const std::function<bool()>& done, int timeoutMs)
     {
-        LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         std::size_t next = 0;
         std::string failed;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -101,8 +102,8 @@ protected:
             } else if (std::chrono::steady_clock::now() > deadline) {
                 failed = next < steps.size() ? steps[next].what : "the end";
                 // A run is ended so that the loop can end.
-                app.m_nshotStop = 1;
-                app.m_nshotPaused = 0;
+                runState.nshotStop = 1;
+                runState.nshotPaused = 0;
                 loop.ScheduleExit();
             }
         });
@@ -318,6 +319,7 @@ TEST_F(CaptureKeysTest, AKeyThatCannotActNowSaysWhyInTheStatusLine)
 {
     LX_REQUIRE_TOOL("xdotool");
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     ASSERT_NO_FATAL_FAILURE(ShowWindow());
     auto said = [this](const wxString& text) { return [this, text] { return StatusSays(m_status, text); }; };
     auto press = [](std::vector<std::string> keys) { return [keys] { PressKeys(keys); }; };
@@ -325,7 +327,7 @@ TEST_F(CaptureKeysTest, AKeyThatCannotActNowSaysWhyInTheStatusLine)
     int runStart = 0;
     // The run of four shots has ended with its four pictures saved.
     auto runEnded = [&] {
-        return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->CaptureState() == 0 &&
+        return runState.nshotActive == 0 && runState.capturing == 0 && m_frame->CaptureState() == 0 &&
                app.PictureCount() == runStart + 4;
     };
     const char* const underWay = "N-shot run under way (Ctrl+Q stops it)";
@@ -354,13 +356,13 @@ TEST_F(CaptureKeysTest, AKeyThatCannotActNowSaysWhyInTheStatusLine)
              UseFourShotTable();
          },
          {{"F8 starting the run", always, press({"F8"})},
-          {"F8 during the run", [&] { return app.m_captureRunning != 0; }, press({"F8"})},
+          {"F8 during the run", [&] { return runState.capturing != 0; }, press({"F8"})},
           {"F7 during the run", said(wxString("No capture: ") + underWay), press({"F7"})}},
          [&] { return StatusSays(m_status, wxString("No live preview: ") + underWay) && runEnded(); },
          {wxString("No capture: ") + underWay, wxString("No live preview: ") + underWay}, 4, false},
         {"an N-shot run paused with Ctrl+P", [&] { UseFourShotTable(); },
          {{"Ctrl+P", always, press({"ctrl+p"})},
-          {"F8 starting the run", [&] { return app.m_nshotPaused != 0; }, press({"F8"})},
+          {"F8 starting the run", [&] { return runState.nshotPaused != 0; }, press({"F8"})},
           {"F8 while paused", [&] { return m_frame->CaptureState() == 2; }, press({"F8"})},
           {"F7 while paused", said(wxString("No capture: ") + paused), press({"F7"})},
           {"Ctrl+R", said(wxString("No live preview: ") + paused), press({"ctrl+r"})}},

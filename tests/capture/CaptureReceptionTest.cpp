@@ -21,6 +21,7 @@
 #include "common/LXLogRecorder.h"
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXQuickPreviewThread.h"
 #include "ground/platform/LXBeep.h"
 #include "ground/platform/LXDeviceClock.h"
@@ -451,10 +452,11 @@ TEST_F(ReceptionTest, AdaptiveDarkOnABackWithoutALargerReadoutTakesItsOwnFrame)
 {
     Connect("R9M");
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.dynamicDark = 1;
     app.m_useNShotTable = 1;
-    app.m_tripleShot = 1;
-    app.m_nshotRunActive = 1;
+    runState.tripleShot = 1;
+    runState.nshotActive = 1;
     LXLogRecorder log;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);
@@ -478,9 +480,10 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
 {
     Connect();
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.m_useNShotTable = 1;
-    app.m_tripleShot = 1;
-    app.m_nshotRunActive = 1;
+    runState.tripleShot = 1;
+    runState.nshotActive = 1;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);
         TakeTripleShot(shot);
@@ -488,7 +491,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
         // The reception's own queued calls run before the next shot.
         ASSERT_TRUE(LXPumpPendingEvents());
     }
-    EXPECT_EQ(app.m_nshotRunActive, 0);
+    EXPECT_EQ(runState.nshotActive, 0);
     EXPECT_EQ(LXSession().run.step.stepCount, 0);
     EXPECT_EQ(LXField(app.m_tripleImage.m_colourPixels), nullptr) << "the combined samples are released after saving";
     EXPECT_EQ(app.SavingJobCount(), 0);

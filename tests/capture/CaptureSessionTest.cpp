@@ -196,7 +196,7 @@ TEST_F(CaptureSessionTest, APressIsReceivedNamedHandedOnAndEndedInOrder)
     EXPECT_EQ(seen, order);
     EXPECT_EQ(LXSession().run.capture, nullptr);
     EXPECT_EQ(LXSession().run.jobsUnreported, 0);
-    EXPECT_EQ(app.m_nshotSaved, 1);
+    EXPECT_EQ(LXSession().runState.nshotSaved, 1);
 }
 
 // Captures are named one after another: three presses, one after the other's report, give three
@@ -272,9 +272,10 @@ TEST_F(CaptureSessionTest, APressDuringARunIsRefusedInWords)
 {
     Connect();
     LXApp& app = wxGetApp();
-    app.m_captureRunning = 1;
+    LXRunState& runState = LXSession().runState;
+    runState.capturing = 1;
     EXPECT_EQ(LXSession().Press(*m_rig), LXPressOutcome::Refused);
-    app.m_captureRunning = 0;
+    runState.capturing = 0;
     EXPECT_EQ(m_notices.Starting("status 7: No capture: ").size(), 1u);
     EXPECT_EQ(LXSession().CaptureState(), 0);
     EXPECT_EQ(app.CaptureCount(), 0);

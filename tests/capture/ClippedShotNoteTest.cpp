@@ -8,6 +8,7 @@
 #include <wx/statusbr.h>
 
 #include "NShotRigFixture.h"
+#include "engine/capture/LXCaptureSession.h"
 
 class ClippedShotNoteTest : public NShotDefaultRigTest {};
 
@@ -40,8 +41,8 @@ TEST_F(ClippedShotNoteTest, TheLineAfterTheCaptureNamesAClippedShotAndOnlyThat)
         m_frame->OnCaptureCommand(capture);
         ASSERT_TRUE(LXPumpEventsUntil(
             [&] {
-                return app.PictureCount() > pictures && SavedReports() > saved && app.m_captureRunning == 0 &&
-                       m_frame->CaptureState() == 0;
+                return app.PictureCount() > pictures && SavedReports() > saved &&
+                       LXSession().runState.capturing == 0 && m_frame->CaptureState() == 0;
             },
             120000));
         LXPumpEventsUntil([] { return false; }, 200);

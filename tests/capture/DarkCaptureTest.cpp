@@ -10,6 +10,7 @@
 #include "CalibrationTestSupport.h"
 #include "MainWindowFixture.h"
 #include "common/LXLogRecorder.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/records/LXPictureRecords.h"
 #include "engine/capture/LXDarkSeries.h"
 
@@ -539,6 +540,7 @@ TEST_F(DarkCaptureTest, TripleShotCalibrationFilesNotMadeYetAreNotedNotShown)
 TEST_F(DarkCaptureTest, FreedTripleShotBuffersAreReadAgain)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     Connect("R746", "1234");
     LXGreyFrame f;
     f.width = 16;
@@ -551,15 +553,15 @@ TEST_F(DarkCaptureTest, FreedTripleShotBuffersAreReadAgain)
     m_frame->ReadDarkFile(rec);
     ASSERT_EQ(LXSession().run.darkBuffer.size(), 128u);
 
-    const std::uint8_t savedTriple = app.m_tripleShot, savedTable = app.m_useNShotTable;
-    app.m_tripleShot = 1;
+    const std::uint8_t savedTriple = runState.tripleShot, savedTable = app.m_useNShotTable;
+    runState.tripleShot = 1;
     app.m_useNShotTable = 1;
     m_frame->FreeDarkGainBuffers();
     EXPECT_EQ(LXSession().run.darkBuffer.size(), 128u);
     app.m_useNShotTable = 0;
     m_frame->FreeDarkGainBuffers();
     EXPECT_TRUE(LXSession().run.darkBuffer.empty());
-    app.m_tripleShot = savedTriple;
+    runState.tripleShot = savedTriple;
     app.m_useNShotTable = savedTable;
 
     m_frame->ReadDarkFile(rec);

@@ -11,6 +11,7 @@
 
 #include "ReceptionTestSupport.h"
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXZpdevSim.h"
 
 class FrameLogReceptionTest : public ReceptionTest {
@@ -57,8 +58,8 @@ protected:
     static void EndRunAndShutter(LXApp& app)
     {
         app.m_useNShotTable = 0;
-        app.m_nshotRunActive = 0;
-        app.m_captureRunning = 0;
+        LXSession().runState.nshotActive = 0;
+        LXSession().runState.capturing = 0;
         app.m_cameraOpened = 0;
         app.m_shutterPort.reset();
         app.m_shutterCom = -1;

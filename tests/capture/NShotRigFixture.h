@@ -14,6 +14,7 @@
 #include "common/LXRealMenu.h"
 #include "common/LXStartupDetection.h"
 #include "common/LXTypeKeys.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/MCP2210v1.h"
 #include "ui/frame/LXFrame.h"
 #include "engine/nshot/NShotRecords.h"
@@ -133,6 +134,7 @@ protected:
     std::vector<LXZpSimFrameShape> RunSixShots(const std::function<void()>& meanwhile = {})
     {
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         const int before = app.PictureCount();
         StartTableCapture();
         if (HasFatalFailure())
@@ -141,8 +143,8 @@ protected:
             [&] {
                 if (meanwhile)
                     meanwhile();
-                return SavedReports() >= 6 && m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 &&
-                       app.m_captureRunning == 0;
+                return SavedReports() >= 6 && m_frame->CaptureState() == 0 && runState.nshotActive == 0 &&
+                       runState.capturing == 0;
             },
             300000);
         app.m_useNShotTable = 0;
@@ -166,11 +168,11 @@ protected:
             return false;
         // A busy display server may lose a key: a press that started nothing (the capture command
         // counts a run's first shot at once) is given again.
-        LXApp& app = wxGetApp();
-        app.m_nshotTaken = 0;
+        LXRunState& runState = LXSession().runState;
+        runState.nshotTaken = 0;
         for (int press = 0; press < 5; ++press) {
             LXPressKey(WXK_F8);
-            if (LXPumpEventsUntil([&app] { return app.m_nshotTaken != 0; }, 5000))
+            if (LXPumpEventsUntil([&runState] { return runState.nshotTaken != 0; }, 5000))
                 return true;
         }
         return false;
@@ -180,13 +182,13 @@ protected:
     // turn of the wait.
     bool WaitForRunEnd(std::size_t pictures, const std::function<void()>& meanwhile = {})
     {
-        LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         return LXPumpEventsUntil(
             [&] {
                 if (meanwhile)
                     meanwhile();
-                return SavedReports() >= pictures && m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 &&
-                       app.m_captureRunning == 0;
+                return SavedReports() >= pictures && m_frame->CaptureState() == 0 &&
+                       runState.nshotActive == 0 && runState.capturing == 0;
             },
             600000);
     }

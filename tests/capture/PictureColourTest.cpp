@@ -25,6 +25,7 @@
 #include "common/LXLogRecorder.h"
 #include "common/LXScreenShots.h"
 #include "common/LXSideBySide.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/develop/LXDevelop.h"
 #include "ground/platform/LXSimRigLight.h"
 #include "ground/platform/LXZpdevSim.h"
@@ -623,6 +624,7 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     LX_REQUIRE_TOOL("convert");
     LX_REQUIRE_TOOL("identify");
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     std::remove(m_frameLog.c_str());
     StartRigByDetection();
     if (HasFatalFailure())
@@ -654,8 +656,8 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     table.nextTable = 0;
     app.m_useNShotTable = 1;
     m_dialogs.Clear();
-    app.PlanNShotSequence();
-    ASSERT_EQ(app.m_tripleShot, 1) << "accepted on a monochrome back";
+    app.PlanNShotSequence(LXSession().runState);
+    ASSERT_EQ(runState.tripleShot, 1) << "accepted on a monochrome back";
     EXPECT_TRUE(m_dialogs.Requests().empty());
 
     // A camera new to the studio: neither a dark frame nor a gain file made yet. Nothing is shown
@@ -666,7 +668,7 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_FALSE(HasFatalFailure());
     const bool ended = LXPumpEventsUntil(
         [&] {
-            return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->CaptureState() == 0 &&
+            return runState.nshotActive == 0 && runState.capturing == 0 && m_frame->CaptureState() == 0 &&
                    LXSession().run.step.stepCount == 0 && app.PictureCount() == before + 1;
         },
         300000);

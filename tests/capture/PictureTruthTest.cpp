@@ -20,6 +20,7 @@
 
 #include "ReceptionTestSupport.h"
 #include "common/LXSideBySide.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXReadoutArea.h"
 #include "ground/platform/LXLensSimulator.h"
 #include "ground/platform/LXMcp2210Sim.h"
@@ -231,6 +232,7 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
     for (const TruthRoad& road : kTruthRoads) {
         SCOPED_TRACE(road.name);
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         Connect(road.model, wxString::Format("TRUTH%d", static_cast<int>(&road - kTruthRoads)).ToStdString());
         app.dynamicDark = road.adaptiveDark ? 1 : 0;
         app.clampOnCapture = road.clamping ? 1 : 0;
@@ -238,13 +240,13 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         params.siCameraHbin = static_cast<std::uint8_t>(road.binning);
         params.siCameraVbin = static_cast<std::uint8_t>(road.binning);
         app.m_useNShotTable = road.nshotShot ? 1 : 0;
-        app.m_nshotRunActive = road.nshotShot ? 1 : 0;
-        app.m_nshotTotal = road.nshotShot ? 1 : 0;
+        runState.nshotActive = road.nshotShot ? 1 : 0;
+        runState.nshotTotal = road.nshotShot ? 1 : 0;
         LXSession().run.step.stepCount = road.nshotShot ? 1 : 0;
         const int pictures = app.PictureCount();
         CaptureOne();
         app.m_useNShotTable = 0;
-        app.m_nshotRunActive = 0;
+        runState.nshotActive = 0;
         LXSession().run.step.stepCount = 0;
         ASSERT_EQ(app.PictureCount(), pictures + 1);
         const LXpicture& picture = *app.GetPicture(app.PictureCount() - 1);
@@ -674,9 +676,9 @@ TEST_F(PictureTruthTest, ATripleShotIsRefusedOnAColourBack)
     start.nextTable = 0;
     app.m_useNShotTable = 1;
     m_dialogs.Clear();
-    app.PlanNShotSequence();
-    EXPECT_EQ(app.m_nshotTotal, 3);
-    EXPECT_EQ(app.m_tripleShot, 0);
+    app.PlanNShotSequence(LXSession().runState);
+    EXPECT_EQ(LXSession().runState.nshotTotal, 3);
+    EXPECT_EQ(LXSession().runState.tripleShot, 0);
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(m_dialogs.Requests()[0].text, "Triple shot requires a monochrome chip");
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "Triple-Shot");
@@ -692,9 +694,10 @@ TEST_F(PictureTruthTest, ATripleShotHoldsEachShotsFrameInItsOwnPlane)
     LX_REQUIRE_TOOL("dcraw_emu");
     Connect("R8068", "TRIPLE1");
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.m_useNShotTable = 1;
-    app.m_tripleShot = 1;
-    app.m_nshotRunActive = 1;
+    runState.tripleShot = 1;
+    runState.nshotActive = 1;
     std::vector<LXZpSimFrameShape> shapes;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);

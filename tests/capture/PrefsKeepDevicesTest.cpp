@@ -21,6 +21,7 @@
 #include "MainWindowFixture.h"
 #include "common/LXBoxAnswers.h"
 #include "common/LXRealMenu.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/LXShutterBlocks.h"
 #include "ground/platform/LXComPorts.h"
 #include "ground/platform/LXDeviceClock.h"
@@ -133,7 +134,10 @@ protected:
         wxCommandEvent capture(wxEVT_MENU, 10175);
         m_frame->OnCaptureCommand(capture);
         EXPECT_TRUE(LXPumpEventsUntil(
-            [&] { return SavedReports() > saved && app.PictureCount() > pictures && app.m_captureRunning == 0; },
+            [&] {
+                return SavedReports() > saved && app.PictureCount() > pictures &&
+                       LXSession().runState.capturing == 0;
+            },
             120000));
         return app.PictureCount() > pictures ? LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path)
                                              : wxString();

@@ -14,6 +14,7 @@
 #include "CaptureTestFiles.h"
 #include "QhyWindowSupport.h"
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXRunCapture.h"
 #include "engine/capture/QHYCaptureData.h"
 #include "formats/files/LXFile.h"
@@ -50,10 +51,11 @@ TEST_F(QhyCaptureWindow, ARequestEndsInAListedPictureAndAValidTiff)
     LogRecorder log;
     Register(SmallQhy("QHY294M-11", 96, 64));
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.m_qhyCamera->record.params.siCameraIso = 200;
-    app.m_nshotTotal = 1;
-    app.m_nshotTaken = 1;
-    app.m_nshotSaved = 0;
+    runState.nshotTotal = 1;
+    runState.nshotTaken = 1;
+    runState.nshotSaved = 0;
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
     EXPECT_EQ(app.CaptureCount(), 1);
     ASSERT_TRUE(LXPumpEventsUntil([&] { return Saved() == 1; }, 30000));
@@ -71,7 +73,7 @@ TEST_F(QhyCaptureWindow, ARequestEndsInAListedPictureAndAValidTiff)
     ASSERT_EQ(files.size(), 1u);
     const wxString path = files[0];
     EXPECT_EQ(path, LXLoadNarrow(picture->m_path));
-    EXPECT_EQ(app.m_nshotSaved, 1) << "the saved shot is counted";
+    EXPECT_EQ(runState.nshotSaved, 1) << "the saved shot is counted";
     LXKeepTestFile(path, "qhy_capture.tif");
 
     // The samples are the camera's, unchanged.
@@ -120,9 +122,10 @@ TEST_F(QhyCaptureWindow, AMonochromeCamerasTiffSaysWhatTheSensorIs)
     LX_REQUIRE_TOOL("exiftool");
     Register(SmallQhy("QHY600M-12", 96, 64));
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.m_iptcMeta = app.m_lastIptcMeta = LXiptcMeta{};
-    app.m_nshotTotal = 1;
-    app.m_nshotTaken = 1;
+    runState.nshotTotal = 1;
+    runState.nshotTaken = 1;
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
     ASSERT_TRUE(LXPumpEventsUntil([&] { return Saved() == 1; }, 30000));
     const std::vector<wxString> files = CaptureFiles();
@@ -139,6 +142,7 @@ TEST_F(QhyCaptureWindow, RefusalsAndFailuresLeaveTheCaptureListAndCountTheShot)
     LogRecorder log;
     Register(SmallQhy("QHY294M-12", 96, 64));
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
 
     // During a live stream a request only tells the user.
     m_frame->m_qhyCapture = std::make_unique<QHYCaptureData>(*app.GetQHYCamera());
@@ -154,15 +158,15 @@ TEST_F(QhyCaptureWindow, RefusalsAndFailuresLeaveTheCaptureListAndCountTheShot)
         d.failCode = 5;
         d.failTimes = 1;
     });
-    app.m_nshotTotal = 1;
-    app.m_nshotTaken = 1;
-    app.m_nshotSaved = 0;
-    app.m_nshotRunActive = 1;
+    runState.nshotTotal = 1;
+    runState.nshotTaken = 1;
+    runState.nshotSaved = 0;
+    runState.nshotActive = 1;
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
     ASSERT_TRUE(LXPumpEventsUntil([&] { return !log.Texts("error").empty(); }, 30000));
     EXPECT_EQ(log.Texts("error"), (std::vector<std::string>{"QHY capture failed: QHY error starting exposure of 20ms: 5"}));
     EXPECT_EQ(app.CaptureCount(), 0);
-    EXPECT_EQ(app.m_nshotTaken, 0) << "the lost shot is counted off";
+    EXPECT_EQ(runState.nshotTaken, 0) << "the lost shot is counted off";
     EXPECT_EQ(app.PictureCount(), 0);
 
     // A frame whose size differs from the camera's record: both errors in order, nothing listed.
@@ -197,10 +201,11 @@ TEST_F(QhyCaptureWindow, AFailedSaveClearsTheStatusAndCountsTheShot)
     LogRecorder log;
     Register(SmallQhy("QHY294M-14", 96, 64));
     LXApp& app = wxGetApp();
-    app.m_nshotTotal = 1;
-    app.m_nshotTaken = 1;
-    app.m_nshotSaved = 0;
-    app.m_nshotRunActive = 1;
+    LXRunState& runState = LXSession().runState;
+    runState.nshotTotal = 1;
+    runState.nshotTaken = 1;
+    runState.nshotSaved = 0;
+    runState.nshotActive = 1;
     // The disk is full when the worker writes.
     LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{0}; });
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
@@ -210,7 +215,7 @@ TEST_F(QhyCaptureWindow, AFailedSaveClearsTheStatusAndCountsTheShot)
         << error;
     ASSERT_FALSE(m_status.empty());
     EXPECT_EQ(m_status.back(), "");
-    EXPECT_EQ(app.m_nshotTaken, 0);
+    EXPECT_EQ(runState.nshotTaken, 0);
     EXPECT_EQ(Saved(), 0u);
     ASSERT_EQ(app.PictureCount(), 1) << "the picture stays listed";
     EXPECT_EQ(static_cast<LXimage*>(app.GetPicture(0)->m_frameImage), nullptr);
@@ -299,9 +304,10 @@ TEST_F(QhyCaptureWindow, ASavedCaptureHoldsTheSceneAsAnOutsideReaderSeesIt)
     LX_REQUIRE_TOOL("convert");
     Register(SmallQhy("QHY294M-TRUTH", 480, 320));
     LXApp& app = wxGetApp();
-    app.m_nshotTotal = 1;
-    app.m_nshotTaken = 1;
-    app.m_nshotSaved = 0;
+    LXRunState& runState = LXSession().runState;
+    runState.nshotTotal = 1;
+    runState.nshotTaken = 1;
+    runState.nshotSaved = 0;
     const int ms = 100;
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, ms));
     ASSERT_TRUE(LXPumpEventsUntil([&] { return Saved() == 1; }, 30000));

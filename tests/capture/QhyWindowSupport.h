@@ -14,6 +14,7 @@
 #include "engine/app/LXApp.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXQhyTestCamera.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXBeep.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXNarrowText.h"
@@ -27,6 +28,7 @@ protected:
     {
         OnMainWindow<SavingTest>::SetUp();
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         m_prefs = static_cast<lxStatePrefs&>(app);
         m_dialogs.Install();
         LXSetDeviceClockSpeed(20);
@@ -40,10 +42,10 @@ protected:
         LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
         app.saveRawOnCapture = 0;
         app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
+        runState.tripleShot = 0;
         app.m_shutterCom = -1;
         app.m_triggerCount = 0;
-        app.m_nshotStop = 0;
+        runState.nshotStop = 0;
         app.m_livePreview = 0;
         app.m_liveStopping = 0;
     }
@@ -62,7 +64,7 @@ protected:
         app.m_livePreview = 0;
         app.m_liveStopping = 0;
         app.m_liveImage = nullptr;
-        app.m_nshotStop = 0;
+        LXSession().runState.nshotStop = 0;
         LXSetBeepHook(nullptr);
         LXSetFreeMemoryProvider(nullptr);
         LXSetDeviceClockSpeed(1);

@@ -18,6 +18,7 @@
 #include "engine/capture/LXCameraGlue.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXRawFixtures.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXBeep.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXNarrowText.h"
@@ -58,7 +59,7 @@ protected:
         app.m_zepCaptureFormat = 0;
         app.saveRawOnCapture = 0;
         app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
+        LXSession().runState.tripleShot = 0;
         app.m_diskSpaceWarning = 1;
         app.m_diskSpaceThresholdGB = 2.0;
     }
@@ -67,13 +68,14 @@ protected:
     {
         SimulatedBackTest::TearDown();
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         app.m_tripleImage.Clear();
         LXSetBeepHook(nullptr);
         LXSetFreeMemoryProvider(nullptr);
         app.m_diagnosticBits = 0;
         app.m_zepCaptureFormat = 0;
-        app.m_tripleShot = 0;
-        app.m_nshotStop = 0;
+        runState.tripleShot = 0;
+        runState.nshotStop = 0;
     }
 
     wxString Base() const { return m_root + "/shoot/"; }

@@ -4,34 +4,14 @@
 
 #include <algorithm>
 
+#include "FlattenJobSupport.h"
 #include "MainWindowFixture.h"
 #include "SavingTestSupport.h"
-#include "common/LXRawFixtures.h"
 
 namespace {
 
-class SavingFlattenTest : public OnMainWindow<SavingTest> {
+class SavingFlattenTest : public FlattenJobs<OnMainWindow<SavingTest>> {
 protected:
-    // A w x h capture "cap_001.dng" that asks for flattening by flats/Flat_1.tif.
-    std::unique_ptr<LXSavingJob> FlattenedJob(int w, int h)
-    {
-        auto job = MakeJob("pictures/cap_001.dng", w, h, MakeSavingRecord(w, h), MakeSavingFrame(w, h, 3));
-        LXfileSettings& fs = job->picture.m_header.m_fileSettings;
-        fs.m_flattenOnCapture = 1;
-        LXStoreNarrow(fs.flats.flatsFolderPath, TempPath("flats"));
-        LXStoreNarrow(fs.flats.m_flatsFile, "Flat_1.tif");
-        LXStoreNarrow(fs.flats.flattenedFolderPath, TempPath("flattened/"));
-        LXStoreNarrow(fs.flats.flattenedFileName, "cap_001_F.tif");
-        return job;
-    }
-
-    void WriteFlats(int w, int h)
-    {
-        ASSERT_TRUE(MakeDirectories(TempPath("flats")));
-        LXRawFixture flats(w, h, std::vector<std::uint16_t>(static_cast<std::size_t>(w) * h, 100), 1);
-        ASSERT_EQ(flats.Write(TempPath("flats/Flat_1.tif")), LXFE_OK);
-    }
-
     bool StatusShown(const wxString& text) const
     {
         return std::find(m_status.begin(), m_status.end(), text) != m_status.end();
@@ -63,7 +43,12 @@ TEST_F(SavingFlattenTest, TheCaptureIsFlattenedIntoItsOwnFileAndSavedUnchanged)
     ASSERT_NE(flattening, m_status.end());
     ASSERT_NE(saving, m_status.end());
     EXPECT_LT(flattening - m_status.begin(), saving - m_status.begin());
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7).empty(), false);
+    // The flattening's texts and the saving thread's own are shown in the order the thread gave
+    // them, into the window's status line: the last is the job's own end, which clears the field
+    // (no flattening text is left standing after the job).
+    EXPECT_GT(m_status.end() - saving, 1);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), m_status.back());
+    EXPECT_EQ(m_status.back(), wxString());
 }
 
 TEST_F(SavingFlattenTest, AFailedFlatteningIsShownAndTheCaptureSavedAllTheSame)

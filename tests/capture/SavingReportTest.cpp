@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 #include "SavingTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXHandlerTrace.h"
 
 namespace {
@@ -276,17 +277,18 @@ TEST_F(SavingReportTest, TheEndForLackOfSpaceIsShownOnceAndTheCapturesStillWait)
 TEST_F(SavingReportTest, AGainCalibrationCaptureEndsWithItsReport)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     LXpicture& p = Open(TempPath("pictures/g_001.dng"));
     app.m_calibrationCapture = 1;
     // The flat-field command set the adaptive dark aside for the capture: it comes back.
     const std::uint8_t savedDynamic = app.dynamicDark;
-    app.m_dynamicDarkSaved = 1;
+    runState.dynamicDarkSaved = 1;
     app.dynamicDark = 0;
     m_frame->OnSavingThreadData(Saved(p));
     EXPECT_EQ(app.m_calibrationCapture, 0);
     EXPECT_EQ(app.dynamicDark, 1);
     app.dynamicDark = savedDynamic;
-    app.m_dynamicDarkSaved = 0;
+    runState.dynamicDarkSaved = 0;
 }
 
 TEST_F(SavingReportTest, AClosePutOffAfterAHaltSavesTheWaitingCapturesThenQuits)

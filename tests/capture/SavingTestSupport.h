@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "CaptureWindowStandIn.h"
+#include "CaptureWindowSlot.h"
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
 #include "engine/capture/LXCaptureSession.h"
@@ -68,7 +68,7 @@ inline std::vector<std::uint16_t> MakeSavingFrame(int w, int h, unsigned seed = 
     return s;
 }
 
-class SavingTest : public LXTempDirTest {
+class SavingTest : public LXTempDirTest, protected CaptureWindowSlot {
 protected:
     void SetUp() override
     {
@@ -270,33 +270,16 @@ protected:
 
     wxString LogPath() const { return wxGetApp().m_dataFolder + "LXsaving.txt"; }
 
-    // The main window the fixture gives the program: the stand-in, or the real window of a
-    // fixture over this one (which has its own m_frame).
-    virtual LXMainWindow* OpenWindow()
-    {
-        m_standIn = std::make_unique<CaptureWindowStandIn>();
-        m_frame = m_standIn.get();
-        return m_frame;
-    }
-    virtual void CloseWindow()
-    {
-        m_frame = nullptr;
-        m_standIn.reset();
-    }
-
     // The menu's capture command (a press): what the main window's handler does, on the
     // stand-in; a fixture with the real window gives the command to its handler.
     virtual void GiveCaptureCommand() { LXSession().Press(LXRigOf(*m_window)); }
 
     LXMainWindow* m_window = nullptr;
-    // The stand-in, when it is the main window (null under the real one).
-    CaptureWindowStandIn* m_frame = nullptr;
     std::vector<SavingReportSeen> m_reports;
     std::vector<wxString> m_status;
     std::vector<std::shared_ptr<LXSaving>> m_threads;
 
 private:
-    std::unique_ptr<CaptureWindowStandIn> m_standIn;
     struct {
         wxString base, data, pictures, raw, tone, working;
         std::int16_t thumb = 0;

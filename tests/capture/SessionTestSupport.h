@@ -74,7 +74,7 @@ protected:
         app.m_zepCaptureFormat = 0;
         app.saveRawOnCapture = 0;
         app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
+        LXSession().runState.tripleShot = 0;
         app.m_shutterCom = -1;
         app.m_triggerCount = 0;
         app.m_diskSpaceWarning = 0;
@@ -89,6 +89,7 @@ protected:
     void TearDown() override
     {
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         LXCaptureSession& session = LXSession();
         session.DropQueuedCaptures();
         session.StopSavingThread();
@@ -122,10 +123,10 @@ protected:
         app.m_cameraOpened = 0;
         app.m_deviceCount = 0;
         app.m_savingPending = 0;
-        app.m_nshotStop = 0;
-        app.m_nshotRunActive = 0;
-        app.m_nshotCancelled = 0;
-        app.m_captureRunning = 0;
+        runState.nshotStop = 0;
+        runState.nshotActive = 0;
+        runState.nshotCancelled = 0;
+        runState.capturing = 0;
         LXSetBeepHook(nullptr);
         LXSetFreeMemoryProvider(nullptr);
         LXSetFreeDiskProvider(nullptr);

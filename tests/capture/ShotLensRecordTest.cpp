@@ -16,6 +16,7 @@
 #include "CaptureTestFiles.h"
 #include "FrameLogSupport.h"
 #include "ReceptionTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/LXShutterBlocks.h"
 #include "engine/nshot/NShotRecords.h"
 #include "ground/platform/LXComPorts.h"
@@ -113,6 +114,7 @@ TEST_F(ShotLensRecordTest, EachShotStatesTheApertureAndTimeItWasTakenWith)
     AttachLens();
     ASSERT_FALSE(HasFatalFailure());
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.m_apertureCode = 0;
     app.m_speedCode = 10;  // 1/30 s
 
@@ -134,8 +136,8 @@ TEST_F(ShotLensRecordTest, EachShotStatesTheApertureAndTimeItWasTakenWith)
     ASSERT_NO_FATAL_FAILURE(StartTableCapture());
     ASSERT_TRUE(LXPumpEventsUntil(
         [&] {
-            return SavedReports() == std::size(shots) && m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 &&
-                   app.m_captureRunning == 0;
+            return SavedReports() == std::size(shots) && m_frame->CaptureState() == 0 &&
+                   runState.nshotActive == 0 && runState.capturing == 0;
         },
         120000))
         << "saved " << SavedReports();

@@ -28,6 +28,7 @@
 #include <wx/timer.h>
 
 #include "NShotRigFixture.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/LXDeviceRig.h"
 #include "engine/devices/LXWindowWaits.h"
 #include "ground/platform/LXDeviceClock.h"
@@ -226,11 +227,11 @@ protected:
     // and the program's work are given three minutes.
     bool RunEnded(std::size_t pictures)
     {
-        LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         return LXPumpEventsUntil(
             [&] {
-                return SavedReports() >= pictures && m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 &&
-                       app.m_captureRunning == 0;
+                return SavedReports() >= pictures && m_frame->CaptureState() == 0 &&
+                       runState.nshotActive == 0 && runState.capturing == 0;
             },
             180000);
     }
@@ -324,7 +325,7 @@ TEST_F(WindowAnswersDuringCaptureTest, CtrlQWhileAShotExposesActsAtOnce)
     LXInstallNShotRig(&rig);
     auto turns = std::make_unique<WindowTurns>();
     turns->OnTick([&] {
-        if (acted && seenAt == AnswerClock::time_point{} && app.m_nshotCancelled != 0)
+        if (acted && seenAt == AnswerClock::time_point{} && LXSession().runState.nshotCancelled != 0)
             seenAt = AnswerClock::now();
     });
     std::thread user([&] {

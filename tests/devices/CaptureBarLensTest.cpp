@@ -3,6 +3,7 @@
 
 #include "DevicesTestSupport.h"
 #include "common/LXTypeKeys.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXFrame.h"
 #include "ui/frame/LXHorzZeph.h"
 #include "ui/frame/lxHorizWindow.h"
@@ -61,7 +62,7 @@ TEST_F(CaptureBarLens, SetLensSendsDisarmApertureTimeAndArm)
     app.m_speedCode = 20;
     Click(bar->m_lensButton);
     EXPECT_EQ(Commands(), (Sent{"\x1B", "\x1B", "\x1B", "021A00", "0B0042", "0A1500"}));
-    EXPECT_EQ(app.m_apertureIndex, 25);
+    EXPECT_EQ(LXSession().runState.apertureIndex, 25);
     EXPECT_EQ(Sim().State().aperture, 25);
     EXPECT_TRUE(Sim().State().armed);
 }
@@ -148,7 +149,7 @@ TEST_F(CaptureBarLens, TheApertureSlidersOfferTheLensesWholeRange)
     Clear();
     Click(bar->m_lensButton);
     EXPECT_EQ(Sim().State().aperture, 80);
-    EXPECT_EQ(app.m_apertureIndex, 80);
+    EXPECT_EQ(LXSession().runState.apertureIndex, 80);
 
     // A lens of f/5.6 to f/22: positions 0 to 40; a position past them is kept at f/22.
     app.m_lensMinFIndex = 50;

@@ -10,6 +10,7 @@
 
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/app/LXDialogOpeners.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXProgramOpeners.h"
 #include "engine/devices/LXDeviceRig.h"
 #include "ui/dialogs/lxSFFDialog.h"
@@ -193,21 +194,22 @@ TEST_F(DeviceCommands, CaptureControlRequeuesOnlyOnAnIsoOrBinningChange)
 TEST_F(DeviceCommands, TheNShotEditorRePlansOnOk)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     for (NShotTable& t : app.m_nshotTables)
         std::memset(static_cast<void*>(&t), 0, sizeof t);
     app.m_nshotTables[4].isCurrent = 1;
     app.m_nshotTables[4].shotEnabled[0] = 1;
     app.m_nshotTables[4].shotEnabled[7] = 1;
     for (int end : {int{wxID_CANCEL}, 5100}) {
-        app.m_nshotTotal = 0;
+        runState.nshotTotal = 0;
         LXOpeners().nshotEditor = [end](LXMainWindow&) { return end; };
         PostMenu(10166);
-        EXPECT_EQ(app.m_nshotTotal, end == 5100 ? 2 : 0) << end;
+        EXPECT_EQ(runState.nshotTotal, end == 5100 ? 2 : 0) << end;
     }
     // Alt+N reaches the same editor through the accelerator handler.
-    app.m_nshotTotal = 0;
+    runState.nshotTotal = 0;
     PostMenu(10364);
-    EXPECT_EQ(app.m_nshotTotal, 2);
+    EXPECT_EQ(runState.nshotTotal, 2);
 }
 
 TEST_F(DeviceCommands, CameraInformationWritesTheShownCamerasRecordWhateverItsEnd)
@@ -282,7 +284,7 @@ TEST_F(DeviceCommands, FlatFieldNoChangesNothingYesArmsTheCalibrationCapture)
     EXPECT_EQ(m_dialogs.Requests()[1].text, "Please capture an image NOW.\nPlease make sure N-Shot capture is turned "
                                              "off.\n\nTWO messages will be displayed after you hit capture.");
     EXPECT_EQ(app.dynamicDark, 0);
-    EXPECT_EQ(app.m_dynamicDarkSaved, 1);
+    EXPECT_EQ(LXSession().runState.dynamicDarkSaved, 1);
     EXPECT_EQ(app.m_calibrationCapture, 1);
     app.m_calibrationCapture = 0;
 }

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "DevicesTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/MCP2210v1.h"
 #include "engine/nshot/NShotRecords.h"
 #include "ground/platform/LXMcp2210Sim.h"
@@ -27,7 +28,7 @@ protected:
         app.spiBitRate = 3000000;
         app.m_tolmLog = 0;
         app.m_viewingLightOn = 0;
-        app.m_nshotShotIndex = 0;
+        LXSession().runState.shotIndex = 0;
         wxString err;
         app.ResetDeviceTables(err);
         // The built-in tables and N-light sets, whatever the set files of the test folder hold.
@@ -277,7 +278,7 @@ TEST_F(Lights, AShotLoadsLevelsMasksAndDurationOfEachPanel)
     NShotTable& t = Active();
     // Shot 2: panel A (bridge 3, 128 levels, three groups) and panel B (bridge 1, one group) at
     // 50 % power for 2.5 s on band 0 (group 0, channel 0).
-    app.m_nshotShotIndex = 2;
+    LXSession().runState.shotIndex = 2;
     NShotLighting& light = t.shotLight[2];
     for (int p = 0; p < 2; ++p) {
         light.colorSelect[p] = 0;

@@ -22,6 +22,7 @@
 
 #include "DevicesTestSupport.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/capture/QHYCaptureData.h"
 #include "capture/MainWindowFixture.h"
@@ -168,7 +169,7 @@ protected:
         app.clampOnCapture = 0;
         app.autoDark = 0;
         app.saveRawOnCapture = 0;
-        app.m_tripleShot = 0;
+        LXSession().runState.tripleShot = 0;
         app.m_calibrationCapture = 0;
         app.m_diskSpaceWarning = 0;
         app.m_monitorOffDuringNShot = 0;
@@ -229,10 +230,11 @@ protected:
     static void ResetRun()
     {
         LXApp& app = wxGetApp();
-        app.m_captureRunning = app.m_nshotRunActive = app.m_nshotStop = app.m_nshotCancelled = 0;
-        app.m_nshotSavePending = app.m_nshotPaused = 0;
-        app.m_nshotTotal = app.m_nshotSaved = app.m_nshotTaken = 0;
-        app.m_nshotTableIndex = app.m_nshotShotIndex = 0;
+        LXRunState& runState = LXSession().runState;
+        runState.capturing = runState.nshotActive = runState.nshotStop = runState.nshotCancelled = 0;
+        runState.nshotSavePending = runState.nshotPaused = 0;
+        runState.nshotTotal = runState.nshotSaved = runState.nshotTaken = 0;
+        runState.nshotTableIndex = runState.shotIndex = 0;
         app.m_cameraOpened = 0;
         app.m_useNShotTable = 0;
         app.m_livePreview = 0;
@@ -418,13 +420,13 @@ protected:
     // capture state and message shown; `during` runs between events.
     bool RunToEnd(const std::function<void()>& during = nullptr, int timeoutMs = 120000)
     {
-        LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         return LXPumpEventsUntil(
             [&] {
                 Note();
                 if (during)
                     during();
-                return m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 && app.m_captureRunning == 0;
+                return m_frame->CaptureState() == 0 && runState.nshotActive == 0 && runState.capturing == 0;
             },
             timeoutMs);
     }
@@ -705,6 +707,7 @@ TEST_P(NShotRigFault, EndsWithEveryLightOffAndEveryPictureTakenSaved)
     AttachBack();
     BuildTables(kTwoTables);
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     std::size_t shotStart = 0;  // panel A's transfers when shot 1 started
     m_rig->onShot = [&](int shot) {
         if (shot == 1)
@@ -750,8 +753,8 @@ TEST_P(NShotRigFault, EndsWithEveryLightOffAndEveryPictureTakenSaved)
     EXPECT_EQ(app.PictureCount(), c.pictures);
     EXPECT_EQ(SavedReports(), static_cast<std::size_t>(c.pictures));
     EXPECT_EQ(m_frame->CaptureState(), 0);
-    EXPECT_EQ(app.m_nshotRunActive, 0);
-    EXPECT_EQ(app.m_captureRunning, 0);
+    EXPECT_EQ(runState.nshotActive, 0);
+    EXPECT_EQ(runState.capturing, 0);
     const wxString status = m_frame->GetStatusBar()->GetStatusText(0);
     if (*c.status != 0) {
         EXPECT_TRUE(status.Contains(c.status)) << status;
@@ -784,7 +787,6 @@ TEST_F(NShotRig, CtrlPPausesTheRunBeforeItsNextShotUntilCtrlR)
     AttachBridges(false);
     AttachBack();
     BuildTables(kTwoTables);
-    LXApp& app = wxGetApp();
     m_frame->SetupAccelerators();
     m_frame->InitLayout();
     m_frame->SetSize(40, 40, 1000, 700);
@@ -835,7 +837,7 @@ TEST_F(NShotRig, CtrlPPausesTheRunBeforeItsNextShotUntilCtrlR)
     EXPECT_EQ(status8, "--PAUSED--");
     EXPECT_EQ(shotsWhilePaused, 2) << "the pause holds the third shot back";
     EXPECT_FALSE(litWhilePaused) << "nothing is lit during a pause";
-    EXPECT_EQ(app.m_nshotPaused, 0);
+    EXPECT_EQ(LXSession().runState.nshotPaused, 0);
     EXPECT_EQ(SavedReports(), 5u) << "after Ctrl+R the run goes on to its end";
     EXPECT_TRUE(AllLightsOff());
     m_frame->Hide();
@@ -924,7 +926,6 @@ TEST_F(NShotRig, AQhyCameraBehindTheLensTakesEachShotWithHeldLights)
     AttachBridges(false);
     AttachQhy();
     BuildTables(plan);
-    LXApp& app = wxGetApp();
     m_lens.Simulator().ClearTranscript();
     m_bridges->ClearTranscripts();
 
@@ -965,7 +966,7 @@ TEST_F(NShotRig, AQhyCameraBehindTheLensTakesEachShotWithHeldLights)
         EXPECT_EQ(LXLoadNarrow(header.m_exif.m_exifSpectralLighting).utf8_string(),
                   plan[i].table == 0 ? "(D50, 0.017s, 40.0%)" : "(ZL365UV, 0.500s, 100.0%)");
     }
-    EXPECT_EQ(app.m_nshotRunActive, 0);
+    EXPECT_EQ(LXSession().runState.nshotActive, 0);
     EXPECT_TRUE(AllLightsOff());
     ExpectNoDeviceBoxes();
 }
@@ -1417,7 +1418,7 @@ TEST_F(NShotRig, ATableEditedInTheEditorIsTakenShotForShotAsTheEditorShowsIt)
     EXPECT_EQ(shown[1].power, "70.0");
     EXPECT_EQ(shown[0].fNumber, "2.8");
     EXPECT_EQ(shown[3].fNumber, "45");
-    EXPECT_EQ(app.m_nshotTotal, 4) << "OK planned the run again";
+    EXPECT_EQ(LXSession().runState.nshotTotal, 4) << "OK planned the run again";
 
     Capture();
     ASSERT_TRUE(RunToEnd()) << ::testing::PrintToString(m_states);

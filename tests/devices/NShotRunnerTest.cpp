@@ -7,6 +7,7 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXSavingRun.h"
 #include "NShotRecordingRig.h"
 #include "engine/devices/LXNShotRig.h"
@@ -47,10 +48,11 @@ protected:
     static void ResetRun()
     {
         LXApp& app = wxGetApp();
-        app.m_captureRunning = app.m_nshotRunActive = app.m_nshotStop = app.m_nshotCancelled = 0;
-        app.m_nshotSavePending = app.m_nshotPaused = app.m_viewingLightOn = 0;
-        app.m_nshotTotal = app.m_nshotSaved = app.m_nshotTaken = app.m_nshotEarlierUnsaved = 0;
-        app.m_nshotTableIndex = app.m_nshotShotIndex = 0;
+        LXRunState& runState = LXSession().runState;
+        runState.capturing = runState.nshotActive = runState.nshotStop = runState.nshotCancelled = 0;
+        runState.nshotSavePending = runState.nshotPaused = app.m_viewingLightOn = 0;
+        runState.nshotTotal = runState.nshotSaved = runState.nshotTaken = runState.nshotEarlierUnsaved = 0;
+        runState.nshotTableIndex = runState.shotIndex = 0;
         app.m_cameraOpened = 0;
         app.m_useNShotTable = 0;
         app.m_monitorOffDuringNShot = 0;
@@ -118,7 +120,7 @@ protected:
     // The capture handler's part when a picture of the run arrives.
     void Arrive()
     {
-        if (wxGetApp().m_nshotStop != 0)
+        if (LXSession().runState.nshotStop != 0)
             m_frame->EndNShotCapture();
         else
             m_frame->RunNShotStep(true);
@@ -153,6 +155,7 @@ TEST_F(NShotRunner, ARunOverTwoChainedTablesTakesEachShotInItsOrder)
 {
     BuildRig();
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // A lens from f/2.8 (index 30) to f/45 (index 110): the f-stop codes count from f/2.8.
     app.m_lensMinFIndex = 30;
     app.m_lensMaxFIndex = 110;
@@ -160,11 +163,11 @@ TEST_F(NShotRunner, ARunOverTwoChainedTablesTakesEachShotInItsOrder)
     std::vector<wxString> lighting;
     Capture();
     states.push_back(m_frame->m_captureMessage);
-    lighting.push_back(app.m_shotLighting + "|" + app.m_shotPanelCodes);
+    lighting.push_back(runState.shotLighting + "|" + runState.shotPanelCodes);
     for (int i = 0; i < 6; ++i) {
         Arrive();
         states.push_back(m_frame->m_captureMessage);
-        lighting.push_back(app.m_shotLighting + "|" + app.m_shotPanelCodes);
+        lighting.push_back(runState.shotLighting + "|" + runState.shotPanelCodes);
     }
     EXPECT_EQ(states, (std::vector<wxString>{"Capturing shot 1/6...", "Capturing shot 2/6...", "Capturing shot 3/6...",
                                              "Capturing shot 4/6...", "Capturing shot 5/6...", "Capturing shot 6/6...",
@@ -207,7 +210,7 @@ TEST_F(NShotRunner, ARunOverTwoChainedTablesTakesEachShotInItsOrder)
     EXPECT_TRUE(LXCountSavedRunShot(false));
     EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_EQ(m_frame->m_captureMessage, "");
-    EXPECT_EQ(app.m_nshotRunActive, 0);
+    EXPECT_EQ(runState.nshotActive, 0);
     EXPECT_EQ(Status(7), "N-shot run done: 6 shots taken, 6 saved") << "the end of the run is said on screen";
 }
 
@@ -242,27 +245,27 @@ TEST(CaptureStateText, TextAndCancelButtonOfEachState)
 
 TEST_F(NShotRunner, CancelChangesOnlyCapturingAndPausedStates)
 {
-    LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // A picture of the run is still to be saved: the run goes on after the cancel.
     LXSession().run.jobsUnreported = 1;
     for (int state = 0; state <= 7; ++state) {
-        app.m_nshotStop = app.m_nshotCancelled = 0;
+        runState.nshotStop = runState.nshotCancelled = 0;
         m_frame->SetCaptureState(state);
         m_frame->CancelCapture();
-        EXPECT_EQ(app.m_nshotStop, 1);
-        EXPECT_EQ(app.m_nshotCancelled, 1);
+        EXPECT_EQ(runState.nshotStop, 1);
+        EXPECT_EQ(runState.nshotCancelled, 1);
         EXPECT_EQ(m_frame->CaptureState(), state == 1 || state == 2 ? 3 : state) << state;
     }
     // With nothing on its way and nothing to save, a cancel ends a capture or run at once: its
     // menus come back, and a later capture is not stopped by it.
     LXSession().run.jobsUnreported = 0;
     for (int state = 1; state <= 4; ++state) {
-        app.m_nshotStop = app.m_nshotCancelled = 0;
+        runState.nshotStop = runState.nshotCancelled = 0;
         m_frame->SetCaptureState(state);
         m_frame->EnableTopMenus(false, true);
         m_frame->CancelCapture();
         EXPECT_EQ(m_frame->CaptureState(), 0) << state;
-        EXPECT_EQ(app.m_nshotStop, 0) << state;
+        EXPECT_EQ(runState.nshotStop, 0) << state;
         EXPECT_TRUE(m_frame->GetMenuBar()->IsEnabledTop(0)) << state;
     }
 }
@@ -270,13 +273,13 @@ TEST_F(NShotRunner, CancelChangesOnlyCapturingAndPausedStates)
 TEST_F(NShotRunner, PauseFromCtrlPUntilCtrlRThenTheShot)
 {
     BuildRig();
-    LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     Capture();
     ASSERT_EQ(m_frame->m_captureMessage, "Capturing shot 1/6...");
     // Ctrl+P while a shot is being taken: the run says at once that it is paused.
     wxCommandEvent ctrlP(wxEVT_MENU, LXId::kAccPauseNShot);
     m_frame->GetEventHandler()->ProcessEvent(ctrlP);
-    ASSERT_EQ(app.m_nshotPaused, 1);
+    ASSERT_EQ(runState.nshotPaused, 1);
     EXPECT_EQ(m_frame->m_captureMessage, "Paused, press Ctrl-R to resume");
     wxString shownWhilePaused;
     wxString statusWhilePaused;
@@ -297,7 +300,7 @@ TEST_F(NShotRunner, PauseFromCtrlPUntilCtrlRThenTheShot)
     Arrive();
     EXPECT_EQ(shownWhilePaused, "Paused, press Ctrl-R to resume");
     EXPECT_EQ(statusWhilePaused, "--PAUSED--");
-    EXPECT_EQ(app.m_nshotPaused, 0);
+    EXPECT_EQ(runState.nshotPaused, 0);
     EXPECT_EQ(Shots().size(), 2u) << "the paused step took its shot after Ctrl+R";
     EXPECT_EQ(m_frame->m_captureMessage, "Capturing shot 2/6...");
 }
@@ -305,9 +308,8 @@ TEST_F(NShotRunner, PauseFromCtrlPUntilCtrlRThenTheShot)
 TEST_F(NShotRunner, CtrlQDuringAPauseTakesThePausedShotThenStops)
 {
     BuildRig();
-    LXApp& app = wxGetApp();
     Capture();
-    app.m_nshotPaused = 1;
+    LXSession().runState.nshotPaused = 1;
     wxTimer cancel;
     cancel.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         wxCommandEvent ctrlQ(wxEVT_MENU, LXId::kAccCancelCapture);
@@ -337,7 +339,7 @@ TEST_F(NShotRunner, ChainedTablesPauseBeforeTheirFirstShotWhenAsked)
     wxTimer resume;
     resume.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         ++pauses;
-        app.m_nshotPaused = 0;
+        LXSession().runState.nshotPaused = 0;
     });
     resume.StartOnce(300);
     Arrive();  // the first shot of table B
@@ -367,6 +369,7 @@ TEST_F(NShotRunner, FaultRowsEndWithLightsOffAndEveryPictureTakenSaved)
         BuildRig();
         m_rig = RecordingRig();
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         app.m_monitorOffDuringNShot = 1;
         app.m_calibrateSettings.m_developOnCapture = 1;
         m_dialogs.Clear();
@@ -410,12 +413,12 @@ TEST_F(NShotRunner, FaultRowsEndWithLightsOffAndEveryPictureTakenSaved)
             break;
         }
         EXPECT_EQ(m_rig.lit, 0) << "every light is off";
-        EXPECT_EQ(app.m_captureRunning, 0);
-        EXPECT_EQ(app.m_nshotTaken, c.picturesTaken);
+        EXPECT_EQ(runState.capturing, 0);
+        EXPECT_EQ(runState.nshotTaken, c.picturesTaken);
         for (int i = 0; i < c.picturesTaken; ++i)
             LXCountSavedRunShot(false);
         EXPECT_EQ(m_frame->CaptureState(), 0) << "the run ended with its last saved picture";
-        EXPECT_EQ(app.m_nshotRunActive, 0);
+        EXPECT_EQ(runState.nshotActive, 0);
         EXPECT_EQ(m_rig.calls.back(), "Monitor on");
         bool asked = false;
         for (const LXDialogRequest& r : m_dialogs.Requests()) {
@@ -452,9 +455,9 @@ TEST_F(NShotRunner, AnIdleCtrlQDoesNotStopTheNextRun)
 TEST_F(NShotRunner, ClosingDuringAPauseStopsTheRunAndClosesAfterTheLoop)
 {
     BuildRig();
-    LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     Capture();
-    app.m_nshotPaused = 1;
+    runState.nshotPaused = 1;
     int closes = 0;
     m_frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
         ++closes;
@@ -473,7 +476,7 @@ TEST_F(NShotRunner, ClosingDuringAPauseStopsTheRunAndClosesAfterTheLoop)
     Drain();
     EXPECT_EQ(closes, 2) << "the window is closed again once the step has left its loop";
     EXPECT_EQ(m_frame->CaptureState(), 4);
-    EXPECT_EQ(app.m_nshotTaken, 1);
+    EXPECT_EQ(runState.nshotTaken, 1);
     LXCountSavedRunShot(false);
     EXPECT_EQ(m_frame->CaptureState(), 0);
 }
@@ -487,7 +490,7 @@ TEST_F(NShotRunner, ARunWithoutEnabledShotIsRefusedBeforeAnythingIsSwitched)
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "N-Shot Table");
     EXPECT_TRUE(m_rig.calls.empty());
-    EXPECT_EQ(app.m_captureRunning, 0);
+    EXPECT_EQ(LXSession().runState.capturing, 0);
     EXPECT_EQ(m_frame->CaptureState(), 0);
 }
 
@@ -530,7 +533,7 @@ TEST_F(NShotRunner, SingleCapturesThroughTheTriggerBoxAndTheQhyCamera)
         app.m_apertureCode = 0;
         Capture();
         EXPECT_EQ(m_rig.calls, c.expected);
-        EXPECT_EQ(app.m_captureRunning, 0);
+        EXPECT_EQ(LXSession().runState.capturing, 0);
         EXPECT_EQ(m_frame->m_captureMessage, "Capturing...");
         EXPECT_TRUE(LXCountSavedRunShot(false));
         EXPECT_EQ(m_frame->CaptureState(), 0);

@@ -9,6 +9,7 @@
 
 #include "NShotRecordingRig.h"
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/LXNShotStep.h"
 #include "engine/nshot/NShotRecords.h"
 #include "ground/platform/LXSystem.h"
@@ -58,13 +59,14 @@ protected:
     static void Reset()
     {
         LXApp& app = wxGetApp();
-        app.m_captureRunning = 0;
+        LXRunState& runState = LXSession().runState;
+        runState.capturing = 0;
         app.m_useNShotTable = 0;
         app.m_liveStopping = 0;
         app.m_calibrationCapture = 0;
         app.m_viewingLightAfterCapture = 0;
         app.m_viewingLightOn = 0;
-        app.m_nshotShotIndex = 0;
+        runState.shotIndex = 0;
         app.m_shutterCom = -1;
         app.m_triggerCount = 0;
         app.m_workingFolder.clear();
@@ -83,6 +85,7 @@ protected:
 TEST_F(NShotStep, TheEndOfTheCapturePhaseWarnsOfALowDiskThenEndsTheRun)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.m_workingFolder = "/pictures/run/";
     app.m_diskSpaceThresholdGB = 2.0;
     app.m_viewingLightAfterCapture = 1;
@@ -105,7 +108,7 @@ TEST_F(NShotStep, TheEndOfTheCapturePhaseWarnsOfALowDiskThenEndsTheRun)
             asked.push_back(path);
             return c.freeBytes;
         });
-        app.m_captureRunning = 1;
+        runState.capturing = 1;
         app.m_viewingLightOn = 0;
         RecordingRig rig;
         RecordingWindow window(rig.calls);
@@ -121,7 +124,7 @@ TEST_F(NShotStep, TheEndOfTheCapturePhaseWarnsOfALowDiskThenEndsTheRun)
         EXPECT_EQ(rig.calls, expected);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], app.m_workingFolder);
-        EXPECT_EQ(app.m_captureRunning, 0);
+        EXPECT_EQ(runState.capturing, 0);
         EXPECT_EQ(app.m_viewingLightOn, 1);
         EXPECT_EQ(state.stepCount, 6) << "the end of the capture phase takes no shot";
     }

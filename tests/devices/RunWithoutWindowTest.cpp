@@ -73,7 +73,7 @@ protected:
         // releases it).
         app.m_triggerCount = 1;
         app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
+        LXSession().runState.tripleShot = 0;
         app.m_calibrateSettings.m_developOnCapture = 0;
         app.m_monitorOffDuringNShot = 0;
     }
@@ -96,27 +96,28 @@ protected:
 
     static void ClearRun()
     {
-        LXApp& app = wxGetApp();
-        app.m_captureRunning = 0;
-        app.m_nshotRunActive = 0;
-        app.m_nshotSavePending = 0;
-        app.m_nshotEarlierUnsaved = 0;
-        app.m_nshotTotal = 0;
-        app.m_nshotTaken = 0;
-        app.m_nshotSaved = 0;
-        app.m_nshotCancelled = 0;
-        app.m_nshotStop = 0;
+        LXRunState& runState = LXSession().runState;
+        runState.capturing = 0;
+        runState.nshotActive = 0;
+        runState.nshotSavePending = 0;
+        runState.nshotEarlierUnsaved = 0;
+        runState.nshotTotal = 0;
+        runState.nshotTaken = 0;
+        runState.nshotSaved = 0;
+        runState.nshotCancelled = 0;
+        runState.nshotStop = 0;
     }
 
     // A run under way: shots planned and started, in capture state `state`.
     void StartRun(int shots, int state, bool table)
     {
         LXApp& app = wxGetApp();
+        LXRunState& runState = LXSession().runState;
         app.m_useNShotTable = table ? 1 : 0;
-        app.m_nshotRunActive = table ? 1 : 0;
-        app.m_nshotTotal = shots;
-        app.m_nshotTaken = shots;
-        app.m_nshotSaved = 0;
+        runState.nshotActive = table ? 1 : 0;
+        runState.nshotTotal = shots;
+        runState.nshotTaken = shots;
+        runState.nshotSaved = 0;
         LXSession().SetCaptureState(state);
         m_notices.lines.clear();
     }
@@ -152,12 +153,12 @@ TEST_F(RunWithoutWindow, TheCountsEndTheRunThroughTheSession)
         {"an earlier run's picture kept in memory", 1, 1, false, 1, false, {Kept, Saved}, ""},
         {"cancelled capture", 1, 3, false, 0, true, {Saved}, "Capture cancelled; 1 saved"},
     };
-    LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartRun(c.shots, c.state, c.table);
-        app.m_nshotEarlierUnsaved = c.earlierUnsaved;
-        app.m_nshotCancelled = c.cancelled ? 1 : 0;
+        runState.nshotEarlierUnsaved = c.earlierUnsaved;
+        runState.nshotCancelled = c.cancelled ? 1 : 0;
         for (std::size_t i = 0; i < c.events.size(); ++i) {
             const bool last = i + 1 == c.events.size();
             switch (c.events[i]) {
@@ -173,8 +174,8 @@ TEST_F(RunWithoutWindow, TheCountsEndTheRunThroughTheSession)
             }
             EXPECT_EQ(LXSession().CaptureState(), last ? 0 : c.state) << "after event " << i + 1;
         }
-        EXPECT_EQ(app.m_nshotRunActive, 0);
-        EXPECT_EQ(app.m_nshotCancelled, 0);
+        EXPECT_EQ(runState.nshotActive, 0);
+        EXPECT_EQ(runState.nshotCancelled, 0);
         EXPECT_EQ(m_notices.Count("end"), 1);
         const std::string status = std::string("status 7: ") + c.status;
         EXPECT_EQ(m_notices.Count(status), *c.status != '\0' ? 1 : 0) << testing::PrintToString(m_notices.lines);
@@ -201,12 +202,12 @@ TEST_F(RunWithoutWindow, UnsavedShotsOfTheRunUnderWay)
         {"idle", 0, 3, 1, 0, 0},
         {"live view", 6, 3, 1, 0, 0},
     };
-    LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     for (const Case& c : cases) {
         LXSession().SetCaptureState(c.state);
-        app.m_nshotTaken = c.taken;
-        app.m_nshotSaved = c.saved;
-        app.m_nshotEarlierUnsaved = c.earlier;
+        runState.nshotTaken = c.taken;
+        runState.nshotSaved = c.saved;
+        runState.nshotEarlierUnsaved = c.earlier;
         EXPECT_EQ(LXUnsavedShotsOfRun(), c.unsaved) << c.name;
     }
 }
@@ -218,22 +219,22 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
 {
     RecordingRig rig;
     LXInstallNShotRig(&rig);
-    LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     LXCaptureSession& session = LXSession();
 
     // A saved QHYCCD picture and a failed one: the run of two ends with the second.
     StartRun(2, 1, false);
-    app.m_nshotSaved = 1;
+    runState.nshotSaved = 1;
     session.CountQHYShot();
     EXPECT_EQ(session.CaptureState(), 0);
     EXPECT_EQ(m_notices.Count("end"), 1);
     ClearRun();
 
     StartRun(1, 1, false);
-    app.m_captureRunning = 1;
+    runState.capturing = 1;
     session.EndFailedQHYShot();
-    EXPECT_EQ(app.m_captureRunning, 0);
-    EXPECT_EQ(app.m_nshotTaken, 0);
+    EXPECT_EQ(runState.capturing, 0);
+    EXPECT_EQ(runState.nshotTaken, 0);
     EXPECT_EQ(session.CaptureState(), 0);
     EXPECT_EQ(m_notices.Count("end"), 1);
     ClearRun();
@@ -241,7 +242,7 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
     // A single capture released a moment ago: its shot is lost and the run is over.
     StartRun(1, 1, false);
     session.CameraLost();
-    EXPECT_EQ(app.m_nshotTotal, 0);
+    EXPECT_EQ(runState.nshotTotal, 0);
     EXPECT_EQ(session.CaptureState(), 0);
     EXPECT_EQ(m_notices.Count("end"), 1);
     EXPECT_TRUE(rig.calls.empty()) << testing::PrintToString(rig.calls);
@@ -250,12 +251,12 @@ TEST_F(RunWithoutWindow, QHYShotsAndALostCameraEndTheRun)
     // The second shot of a table's run on its way: panels off, capture phase ended (state 4),
     // the lost shot counted; the first shot's picture, saved, ends the run.
     StartRun(2, 1, true);
-    app.m_captureRunning = 1;
+    runState.capturing = 1;
     session.CameraLost();
     ASSERT_FALSE(rig.calls.empty());
-    EXPECT_EQ(rig.calls.front(), "PanelsOff " + std::to_string(app.m_nshotTableIndex));
-    EXPECT_EQ(app.m_captureRunning, 0);
-    EXPECT_EQ(app.m_nshotTaken, 1);
+    EXPECT_EQ(rig.calls.front(), "PanelsOff " + std::to_string(runState.nshotTableIndex));
+    EXPECT_EQ(runState.capturing, 0);
+    EXPECT_EQ(runState.nshotTaken, 1);
     EXPECT_EQ(session.CaptureState(), 4);
     EXPECT_EQ(m_notices.Count("end"), 0);
     EXPECT_TRUE(LXCountSavedRunShot(false));
@@ -270,7 +271,7 @@ TEST_F(RunWithoutWindow, TogglingTheTable)
 {
     LXApp& app = wxGetApp();
     LXCaptureSession& session = LXSession();
-    app.m_tripleShot = 1;
+    LXSession().runState.tripleShot = 1;
     app.m_savingRunning = 1;  // no thread: the stop has none to join
     session.ToggleNShot();
     EXPECT_EQ(app.m_useNShotTable, 1);
@@ -362,7 +363,7 @@ protected:
 TEST_F(WheelsWithoutWindow, TheProgramsRigTurnsTheWheelsForAShot)
 {
     LXApp& app = wxGetApp();
-    NShotTable& table = app.m_nshotTables[app.m_nshotTableIndex];
+    NShotTable& table = app.m_nshotTables[LXSession().runState.nshotTableIndex];
     LXNShotRig& rig = LXProgramRig();
     ASSERT_NE(dynamic_cast<LXDeviceRig*>(&rig), nullptr) << "the program's own rig, not one a test installed";
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DevicesTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 
 namespace {
 
@@ -191,13 +192,14 @@ TEST(ShutterTables, FNumbers)
 TEST(ShutterTables, StartUpClearsTheSerialTablesAndResetsTheLensBlock)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     app.m_shutterCom = 4;
     app.m_wheelCount = 2;
     app.m_wheelComs[0] = 3;
     app.m_wheelSerials[1] = "A";
     app.m_wheelPositions[2] = 3;
     app.m_currentWheel = 2;
-    app.m_nshotUsesWheels = 1;
+    runState.nshotUsesWheels = 1;
     LXStoreNarrow(app.m_lensName, "old lens");
     app.m_lensFocal = 50;
     app.m_irisMax = 60;
@@ -214,7 +216,7 @@ TEST(ShutterTables, StartUpClearsTheSerialTablesAndResetsTheLensBlock)
         EXPECT_EQ(app.m_wheelPositions[i], 0);
     }
     EXPECT_EQ(app.m_currentWheel, 0);
-    EXPECT_EQ(app.m_nshotUsesWheels, 0);
+    EXPECT_EQ(runState.nshotUsesWheels, 0);
     EXPECT_EQ(LXLoadNarrow(app.m_lensName), "");
     EXPECT_EQ(LXField(app.m_lensFocal), 0);
     EXPECT_EQ(LXField(app.m_irisMax), 0);

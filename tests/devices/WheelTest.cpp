@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include "DevicesTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/FilterWheel.h"
 #include "ui/frame/LXFrame.h"
 #include "engine/app/LXFrameIds.h"
@@ -142,7 +143,7 @@ TEST_F(Wheels, StatusTexts)
 TEST_F(Wheels, TurningForAShotTakesTheForwardSteps)
 {
     LXApp& app = wxGetApp();
-    NShotTable& table = app.m_nshotTables[app.m_nshotTableIndex];
+    NShotTable& table = app.m_nshotTables[LXSession().runState.nshotTableIndex];
     struct Case {
         const char* name;
         int from;
@@ -174,7 +175,7 @@ TEST_F(Wheels, TurningForAShotTakesTheForwardSteps)
 TEST_F(Wheels, WithoutWaitingTheLastAdvanceReadsNoLatch)
 {
     LXApp& app = wxGetApp();
-    NShotTable& table = app.m_nshotTables[app.m_nshotTableIndex];
+    NShotTable& table = app.m_nshotTables[LXSession().runState.nshotTableIndex];
     table.wheelPosition[0][0] = 2;
     table.wheelPosition[0][1] = 1;
     table.wheelPosition[0][2] = 0;
@@ -263,7 +264,7 @@ TEST_F(Wheels, AWheelLostAfterItsPulseIsHomedBeforeItsNextShot)
 {
     LXApp& app = wxGetApp();
     app.m_wheelCount = 1;
-    NShotTable& table = app.m_nshotTables[app.m_nshotTableIndex];
+    NShotTable& table = app.m_nshotTables[LXSession().runState.nshotTableIndex];
     table.wheelPosition[1][0] = 2;
     Sim(0).SetStuckBusy(true);
     {
@@ -285,7 +286,7 @@ TEST_F(Wheels, ShotPositionsOutsideTheWheelMoveNothing)
 {
     LXApp& app = wxGetApp();
     app.m_wheelCount = 1;
-    NShotTable& table = app.m_nshotTables[app.m_nshotTableIndex];
+    NShotTable& table = app.m_nshotTables[LXSession().runState.nshotTableIndex];
     table.wheelPosition[0][0] = 4;
     EXPECT_FALSE(m_frame->SetColorWheels(0, true));
     table.wheelPosition[0][0] = -1;

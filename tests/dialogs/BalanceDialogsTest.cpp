@@ -16,6 +16,7 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "formats/files/LXFile.h"
 #include "formats/files/LXTiffStripWriter.h"
 #include "frame/FrameTestSupport.h"
@@ -558,7 +559,7 @@ TEST_F(BalanceDialogsTest, AClickOnAMonochromePictureLeadsToTheChosenRun)
     app.m_shutterCom = -1;
     app.m_triggerCount = 0;
     app.m_useNShotTable = 0;
-    app.m_tripleShot = 0;
+    LXSession().runState.tripleShot = 0;
     app.m_fileSettings = LXfileSettings{};
     app.m_fileSettings.digitCount = 3;
     app.m_fileSettings.suffixNumber = 1;

@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include "common/LXControlInput.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/dialogs/lxCaptDialog.h"
 #include "ui/dialogs/lxCaptTabs.h"
 #include "frame/FrameTestSupport.h"
@@ -75,7 +76,7 @@ protected:
         app.m_developNames[kLXOutputRgb] = "sRGB Color Space Profile.icm";
         app.m_developNames[kLXOutputGrey] = "Gray Gamma 22.icc";
         app.m_toneFolder = m_home + "/tones/";
-        app.m_tripleShot = 0;
+        LXSession().runState.tripleShot = 0;
         app.m_useNShotTable = 0;
         wxString err;
         app.LoadBitmaps(err);

@@ -11,6 +11,7 @@
 
 #include "CaptureDialogSupport.h"
 #include "engine/capture/CameraRecord.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXNarrowText.h"
 #include "engine/settings/LXSharpenSet.h"
 
@@ -120,7 +121,7 @@ TEST_F(CaptureDialogTest, WhatEachPageStateShows)
             p.mode = c.grey ? 1 : 0;
         });
         LXApp& app = wxGetApp();
-        app.m_tripleShot = c.threeShot ? 1 : 0;
+        LXSession().runState.tripleShot = c.threeShot ? 1 : 0;
         app.m_useNShotTable = c.threeShot ? 1 : 0;
         EXPECT_TRUE(RunCaptureControl([&](lxCaptDialog& d) {
             lxCaptTabs::Page& p = d.Tabs()->GetPage(0);

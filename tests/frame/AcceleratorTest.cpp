@@ -9,6 +9,7 @@
 
 #include "FrameTestSupport.h"
 #include "engine/app/LXDialogOpeners.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXProgramOpeners.h"
 #include "ui/frame/LXTiffHeaderCheck.h"
 #include "ground/platform/LXNarrowText.h"
@@ -301,6 +302,7 @@ TEST_F(AcceleratorTest, SwitchKeysAndKeysWithoutEffect)
 {
     MakeFrame();
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     PostMenu(10361);
     EXPECT_EQ(app.m_overviewHold, 1);
     EXPECT_EQ(app.m_overviewRefreshCount, 3);
@@ -310,9 +312,9 @@ TEST_F(AcceleratorTest, SwitchKeysAndKeysWithoutEffect)
     EXPECT_EQ(app.m_overviewRefreshCount, 3);
 
     PostMenu(10366);
-    EXPECT_EQ(app.m_nshotPaused, 1);
+    EXPECT_EQ(runState.nshotPaused, 1);
     PostMenu(10367);
-    EXPECT_EQ(app.m_nshotPaused, 0);
+    EXPECT_EQ(runState.nshotPaused, 0);
 
     // Every accelerator command first clears the view's remembered Alt key.
     wxKeyEvent alt(wxEVT_KEY_DOWN);

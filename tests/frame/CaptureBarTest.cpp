@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FrameTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/records/LXDates.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/QHYCamera.h"
@@ -57,7 +58,7 @@ protected:
         app.m_showTimer = 0;
         app.m_stopwatchState = 2;
         app.m_stopwatchReset = 0;
-        app.m_captureRunning = 0;
+        LXSession().runState.capturing = 0;
         app.m_livePreview = 0;
         app.m_startAsPanel = 0;
         app.m_holdShutterOpen = 0;

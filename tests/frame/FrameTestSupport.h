@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXFrame.h"
 #include "ui/frame/LXHandlerTrace.h"
 #include "tests/common/LXTestSupport.h"
@@ -49,7 +50,7 @@ protected:
         app.m_meterBox = 0;
         app.m_diagnosticRaw = 0;
         app.m_diagnosticBits = 0;
-        app.m_nshotPaused = 0;
+        LXSession().runState.nshotPaused = 0;
         app.m_overviewHold = 0;
         app.m_overviewRefreshCount = 0;
         app.m_currentWheel = 0;

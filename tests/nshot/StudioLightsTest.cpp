@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "NLightTestSupport.h"
+#include "engine/capture/LXCaptureSession.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST_F(StudioLights, TheNShotTestStepsThroughTheEnabledShots)
     std::fill(std::begin(Table().shotEnabled), std::end(Table().shotEnabled), 0);
     for (int s : {1, 4, 6})
         Table().shotEnabled[s] = 1;
-    wxGetApp().m_nshotShotIndex = 7;
+    LXSession().runState.shotIndex = 7;
     struct Asked {
         std::string box;
         wxString marks;  // the labels of test buttons 2, 5 and 7 when asked
@@ -241,7 +242,7 @@ TEST_F(StudioLights, TheNShotTestStepsThroughTheEnabledShots)
     for (const Asked& a : asked)
         EXPECT_FALSE(a.lit) << "each shot's lights are off before the next question";
     EXPECT_FALSE(AnyLit());
-    EXPECT_EQ(wxGetApp().m_nshotShotIndex, 7) << "a paused run resumes where it was";
+    EXPECT_EQ(LXSession().runState.shotIndex, 7) << "a paused run resumes where it was";
     // Each of the three shots switched the three panels on, timed.
     const std::string sent = Sent();
     std::size_t timed = 0;
@@ -254,12 +255,12 @@ TEST_F(StudioLights, TheNShotTestStepsThroughTheEnabledShots)
 TEST_F(StudioLights, AShotTestLightsItsShotOnce)
 {
     Table().shotEnabled[3] = 0;
-    wxGetApp().m_nshotShotIndex = 11;
+    LXSession().runState.shotIndex = 11;
     Tick(7075 + 3);
     EXPECT_NE(Sent().find("AC 00"), std::string::npos);
     EXPECT_NE(Sent().find("F3 3F"), std::string::npos) << "level 63 (100 %) of channel 3 (ZL530GN) loaded";
     EXPECT_FALSE(AnyLit());
-    EXPECT_EQ(wxGetApp().m_nshotShotIndex, 11);
+    EXPECT_EQ(LXSession().runState.shotIndex, 11);
     EXPECT_TRUE(Boxes().empty());
 }
 

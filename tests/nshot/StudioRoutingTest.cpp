@@ -13,6 +13,7 @@
 
 #include "StudioTestSupport.h"
 #include "engine/app/LXDialogOpeners.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXProgramOpeners.h"
 #include "frame/FrameTestSupport.h"
 #include "ui/frame/LXHandlerTrace.h"
@@ -217,6 +218,7 @@ protected:
 TEST_F(StudioOpening, TheCaptureMenuOpensTheEditorAndOkReplans)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     // 10166 and 10092 are the menu items, 10364 the Alt+N accelerator.
     for (int id : {10166, 10092, 10364})
         for (int button : {int{wxID_CANCEL}, int{wxID_OK}}) {
@@ -224,7 +226,7 @@ TEST_F(StudioOpening, TheCaptureMenuOpensTheEditorAndOkReplans)
             app.m_nshotTables[3].shotEnabled[9] = 0;
             ASSERT_TRUE(app.SaveNShotTables());
             const std::vector<NShotTable> before(app.m_nshotTables, app.m_nshotTables + kNShotTableCount);
-            app.m_nshotTotal = 99;
+            runState.nshotTotal = 99;
             EditorEnder ender(button);
             ender.Start(20);
             PostMenu(id);
@@ -232,10 +234,10 @@ TEST_F(StudioOpening, TheCaptureMenuOpensTheEditorAndOkReplans)
             EXPECT_EQ(ender.shown, 1);
             EXPECT_EQ(ender.tableShown, 3);
             if (button == wxID_OK) {
-                EXPECT_EQ(app.m_nshotTotal, 4) << "the run is planned again with the edited table";
+                EXPECT_EQ(runState.nshotTotal, 4) << "the run is planned again with the edited table";
                 EXPECT_EQ(app.m_nshotTables[3].shotEnabled[9], 1);
             } else {
-                EXPECT_EQ(app.m_nshotTotal, 99) << "Cancel plans nothing";
+                EXPECT_EQ(runState.nshotTotal, 99) << "Cancel plans nothing";
                 EXPECT_EQ(std::memcmp(app.m_nshotTables, before.data(), sizeof app.m_nshotTables), 0);
             }
         }

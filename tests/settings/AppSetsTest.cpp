@@ -458,35 +458,35 @@ TEST_F(AppSetsTest, PlanFollowsTheChainAndCutsLoops)
     t[0].nextTable = 2;
     EnableShots(t[1], 4);
     t[1].nextTable = 1;
-    m_sets->m_nshotSaved = 5;
-    m_sets->m_nshotTaken = 4;
-    m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotTableIndex, 0);
-    EXPECT_EQ(m_sets->m_nshotTotal, 7);
+    m_plan.nshotSaved = 5;
+    m_plan.nshotTaken = 4;
+    m_sets->PlanNShotSequence(m_plan);
+    EXPECT_EQ(m_plan.nshotTableIndex, 0);
+    EXPECT_EQ(m_plan.nshotTotal, 7);
     EXPECT_EQ(+t[1].nextTable, 0);
     EXPECT_EQ(+t[0].nextTable, 2);
-    EXPECT_EQ(m_sets->m_nshotSaved, 0);
-    EXPECT_EQ(m_sets->m_nshotTaken, 0);
+    EXPECT_EQ(m_plan.nshotSaved, 0);
+    EXPECT_EQ(m_plan.nshotTaken, 0);
 
     // A start table that names itself: cut in the working copy only.
     t[0].nextTable = 1;
-    m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotTotal, 3);
+    m_sets->PlanNShotSequence(m_plan);
+    EXPECT_EQ(m_plan.nshotTotal, 3);
     EXPECT_EQ(+t[0].nextTable, 1);
 
     // A later table that names itself is cut in the application object.
     t[0].nextTable = 3;
     EnableShots(t[2], 2);
     t[2].nextTable = 3;
-    m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotTotal, 5);
+    m_sets->PlanNShotSequence(m_plan);
+    EXPECT_EQ(m_plan.nshotTotal, 5);
     EXPECT_EQ(+t[2].nextTable, 0);
 
     // Next numbers outside 1..25 end the chain without reading another table.
     for (std::int16_t next : {std::int16_t(26), std::int16_t(-1), std::int16_t(0)}) {
         t[0].nextTable = next;
-        m_sets->PlanNShotSequence();
-        EXPECT_EQ(m_sets->m_nshotTotal, 3) << next;
+        m_sets->PlanNShotSequence(m_plan);
+        EXPECT_EQ(m_plan.nshotTotal, 3) << next;
     }
 
     // A longer chain: 0 -> 5 -> 9 -> 5 (cut at 9).
@@ -495,8 +495,8 @@ TEST_F(AppSetsTest, PlanFollowsTheChainAndCutsLoops)
     t[5].nextTable = 10;
     EnableShots(t[9], 0);
     t[9].nextTable = 6;
-    m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotTotal, 23);
+    m_sets->PlanNShotSequence(m_plan);
+    EXPECT_EQ(m_plan.nshotTotal, 23);
     EXPECT_EQ(+t[9].nextTable, 0);
     EXPECT_EQ(+t[5].nextTable, 10);
 }
@@ -507,23 +507,23 @@ TEST_F(AppSetsTest, PlanStartsFromTheActiveTableOrTheGivenIndex)
     NShotTable* t = m_sets->m_nshotTables;
     EnableShots(t[4], 5);
     ASSERT_TRUE(m_sets->SetActiveNShotTable(4));
-    m_sets->m_nshotTableIndex = 12;
-    m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotTableIndex, 4);
-    EXPECT_EQ(m_sets->m_nshotTotal, 5);
+    m_plan.nshotTableIndex = 12;
+    m_sets->PlanNShotSequence(m_plan);
+    EXPECT_EQ(m_plan.nshotTableIndex, 4);
+    EXPECT_EQ(m_plan.nshotTotal, 5);
 
     // No active table: the index given before is used, when it names a table.
     t[4].isCurrent = 0;
     EnableShots(t[12], 2);
-    m_sets->m_nshotTableIndex = 12;
-    m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotTableIndex, 12);
-    EXPECT_EQ(m_sets->m_nshotTotal, 2);
+    m_plan.nshotTableIndex = 12;
+    m_sets->PlanNShotSequence(m_plan);
+    EXPECT_EQ(m_plan.nshotTableIndex, 12);
+    EXPECT_EQ(m_plan.nshotTotal, 2);
     for (int bad : {-1, 26}) {
-        m_sets->m_nshotTableIndex = bad;
-        m_sets->PlanNShotSequence();
-        EXPECT_EQ(m_sets->m_nshotTotal, 0) << bad;
-        EXPECT_EQ(m_sets->m_nshotUsesWheels, 0);
+        m_plan.nshotTableIndex = bad;
+        m_sets->PlanNShotSequence(m_plan);
+        EXPECT_EQ(m_plan.nshotTotal, 0) << bad;
+        EXPECT_EQ(m_plan.nshotUsesWheels, 0);
     }
 }
 
@@ -554,9 +554,9 @@ TEST_F(AppSetsTest, PlanThreeShotModeAndWheels)
         m_dialogs.Clear();
         m_sets->m_setsEnv.nshotModeOn = [&] { return c.nshotOn; };
         m_sets->m_setsEnv.cameraIsMonochrome = [&] { return c.mono; };
-        m_sets->PlanNShotSequence();
-        EXPECT_EQ(m_sets->m_tripleShot, c.triple);
-        EXPECT_EQ(m_sets->m_nshotUsesWheels, c.wheels);
+        m_sets->PlanNShotSequence(m_plan);
+        EXPECT_EQ(m_plan.tripleShot, c.triple);
+        EXPECT_EQ(m_plan.nshotUsesWheels, c.wheels);
         ASSERT_EQ(m_dialogs.Requests().size(), c.message ? 1u : 0u);
         if (c.message) {
             EXPECT_EQ(m_dialogs.Requests()[0].text, "Triple shot requires a monochrome chip");
@@ -566,16 +566,16 @@ TEST_F(AppSetsTest, PlanThreeShotModeAndWheels)
     // Four shots: no three-shot mode, the wheel is used.
     m_sets->m_setsEnv.cameraIsMonochrome = {};
     EnableShots(start, 4);
-    m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_tripleShot, 0);
-    EXPECT_EQ(m_sets->m_nshotUsesWheels, 1);
+    m_sets->PlanNShotSequence(m_plan);
+    EXPECT_EQ(m_plan.tripleShot, 0);
+    EXPECT_EQ(m_plan.nshotUsesWheels, 1);
     // Three shots over two tables count too.
     EnableShots(start, 1);
     start.nextTable = 2;
     EnableShots(m_sets->m_nshotTables[1], 2);
-    m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotTotal, 3);
-    EXPECT_EQ(m_sets->m_tripleShot, 1);
+    m_sets->PlanNShotSequence(m_plan);
+    EXPECT_EQ(m_plan.nshotTotal, 3);
+    EXPECT_EQ(m_plan.tripleShot, 1);
 }
 
 TEST_F(AppSetsTest, TheApplicationObjectUsesItsPreferencesFolder)

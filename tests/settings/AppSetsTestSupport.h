@@ -35,4 +35,6 @@ protected:
     }
 
     std::unique_ptr<LXAppSets> m_sets;
+    // The N-shot run plan the sets make.
+    LXNShotPlan m_plan;
 };

@@ -205,7 +205,7 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
         m_viewWindow->RefreshView();
 
     if (nshot) {
-        if (app.m_nshotStop)
+        if (LXSession().runState.nshotStop)
             EndNShotCapture();
         else
             RunNShotStep(true);

@@ -8,6 +8,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/app/LXFrameIds.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXRunCapture.h"
 #include "ground/records/PMTRS_STX.h"
 #include "engine/app/LXDialogOpeners.h"
@@ -78,8 +79,8 @@ void LXFrame::OnSetupNShotTable(wxCommandEvent& event)
     app.RefreshFrameView();
     if (code != kLXDeviceDialogOk)
         return;
-    app.PlanNShotSequence();
-    if (app.m_tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0)
+    app.PlanNShotSequence(LXSession().runState);
+    if (LXSession().runState.tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0)
         StopSavingThread();
     else
         LXFreeDarkGainBuffers(*this);
@@ -155,6 +156,7 @@ void LXFrame::OnCaptureFlatField(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnCaptureFlatField", event);
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     if (LXRigOf(*this).GetDeviceRecords() != 0)
         return;
     const wxString text = wxString("You are about to capture an image from which a flat field/gain calibration file will be created.\n") +
@@ -175,12 +177,12 @@ void LXFrame::OnCaptureFlatField(wxCommandEvent& event)
                           " Do you wish to proceed?\n\n";
     if (LXMessageBox(text, "Capture Flat Field Calibration Image", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
-    app.m_dynamicDarkSaved = app.dynamicDark;
+    runState.dynamicDarkSaved = app.dynamicDark;
     app.dynamicDark = 0;
     const PMTRS_STX* params = zpCurrentParams();
-    app.m_flatDarkFile = params != nullptr ? LXLoadNarrow(params->achFileCorDark) : wxString();
+    runState.flatDarkFile = params != nullptr ? LXLoadNarrow(params->achFileCorDark) : wxString();
     app.m_calibrationCapture = 1;
-    if (app.m_dynamicDarkSaved != 0) {
+    if (runState.dynamicDarkSaved != 0) {
         // The capture already queued would use the adaptive signature: queue one that uses
         // the standard dark frame.
         zpCancelIo();

@@ -53,13 +53,14 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
 bool LXFrame::TakePressPart(LXPressStage stage)
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     switch (stage) {
     case LXPressStage::LiveView:
         if (app.m_livePreview == 0)
             return false;
         app.m_livePreview = 0;
         app.m_liveStopping = 1;
-        app.m_liveStopForCapture = 1;
+        runState.liveStopForCapture = 1;
         // A QHYCCD stream runs until its worker is told to stop.
         if (app.GetQHYCamera() != nullptr && m_qhyCapture)
             QHYStopLive();
@@ -72,7 +73,7 @@ bool LXFrame::TakePressPart(LXPressStage stage)
         if (m_viewWindow == nullptr || m_viewWindow->KeyState() == 0)
             return false;
         m_viewWindow->ClearKeyState();
-        if (app.m_tripleShot == 0)
+        if (runState.tripleShot == 0)
             ToggleNShot();
         return true;
     }

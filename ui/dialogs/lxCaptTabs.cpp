@@ -18,6 +18,7 @@
 #include "engine/app/LXApp_WUtils.h"
 #include "engine/capture/CameraRecord.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ui/settings/LXDialogLook.h"
 #include "ui/settings/LXSetChoices.h"
@@ -116,7 +117,7 @@ lxCaptTabs::lxCaptTabs(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
 bool lxCaptTabs::ThreeShotMode()
 {
     const LXApp& app = wxGetApp();
-    return app.m_tripleShot != 0 && app.m_useNShotTable != 0;
+    return LXSession().runState.tripleShot != 0 && app.m_useNShotTable != 0;
 }
 
 bool lxCaptTabs::CreatePages()

@@ -6,6 +6,7 @@
 #include <wx/weakref.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "formats/files/LXFile.h"
 #include "formats/files/LXTiffReader.h"
 #include "ui/frame/LXFrame.h"
@@ -170,6 +171,7 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnAccelerator", event);
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     const int id = event.GetId();
 
     if (m_viewWindow != nullptr)
@@ -267,11 +269,11 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
         CancelCapture();
         break;
     case LXId::kAccPauseNShot:
-        app.m_nshotPaused = 1;
+        runState.nshotPaused = 1;
         ShowCaptureState();
         break;
     case LXId::kAccResumeNShot:
-        app.m_nshotPaused = 0;
+        runState.nshotPaused = 0;
         ShowCaptureState();
         break;
     case LXId::kAccTurnWheel:

@@ -44,13 +44,13 @@ void LXFrame::ShowCaptureState()
 {
     if (m_infoWindow == nullptr)
         return;
-    const LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     bool cancel = false;
     // A run paused with Ctrl+P says so at once: the shot being taken ends, and no other starts
     // until Ctrl+R.
-    const bool paused = CaptureState() == 1 && app.m_nshotRunActive != 0 && app.m_nshotPaused != 0;
-    const wxString text = LXCaptureStateText(paused ? 2 : CaptureState(), app.m_nshotRunActive != 0,
-                                             app.m_nshotTotal, app.m_nshotTaken, cancel);
+    const bool paused = CaptureState() == 1 && runState.nshotActive != 0 && runState.nshotPaused != 0;
+    const wxString text = LXCaptureStateText(paused ? 2 : CaptureState(), runState.nshotActive != 0,
+                                             runState.nshotTotal, runState.nshotTaken, cancel);
     m_captureMessage = text;
     m_captureMessageCancel = cancel;
     // A click on the bar's close box or Cancel button gives that button the keyboard focus. The

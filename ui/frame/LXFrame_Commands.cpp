@@ -16,6 +16,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/app/LXFrameIds.h"
 #include "engine/app/LXApp_WUtils.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/records/LXDates.h"
 #include "engine/app/LXLogs.h"
 #include "engine/batch/LXBatchJob.h"
@@ -91,8 +92,8 @@ bool HasDevelopedFile(const LXpicture& picture)
 bool LXFrame::IsIdle() const
 {
     const LXApp& app = wxGetApp();
-    return !app.m_livePreview && !app.m_liveStopping && !app.m_nshotRunActive && !app.m_rangeOn && !app.m_meterBox &&
-           !app.m_balancePick && !app.m_contactRunning && !app.m_pictureListLocked;
+    return !app.m_livePreview && !app.m_liveStopping && !LXSession().runState.nshotActive && !app.m_rangeOn &&
+           !app.m_meterBox && !app.m_balancePick && !app.m_contactRunning && !app.m_pictureListLocked;
 }
 
 bool LXFrame::NoToolPanel() const
@@ -587,8 +588,9 @@ void LXFrame::OnUpdateCaptureMenu(wxUpdateUIEvent& event)
     } else if (id == LXId::kSetupCaptureControl || id == LXId::kDevicesStatus || id == LXId::kRangeAdjust) {
         m_captureMenu->Enable(id, idle && app.m_startAsPanel == 0);
     } else if (id == LXId::kSetupNShotTable) {
-        m_captureMenu->Enable(id, !app.m_livePreview && !app.m_liveStopping && !app.m_nshotRunActive &&
-                                      !app.m_balancePick && !app.m_contactRunning && !app.m_pictureListLocked);
+        m_captureMenu->Enable(id, !app.m_livePreview && !app.m_liveStopping &&
+                                      !LXSession().runState.nshotActive && !app.m_balancePick &&
+                                      !app.m_contactRunning && !app.m_pictureListLocked);
     } else {
         const std::uint8_t marks[] = {app.m_monitorOffDuringNShot, app.m_useNShotTable, 0, 0,
                                       app.m_developerToCapture,    app.m_presetChangeSelected,

@@ -370,7 +370,7 @@ void LXFrame::OnClose(wxCloseEvent& event)
     }
     if (event.CanVeto() && !app.m_shuttingDown && app.m_cameraOpened != 0 && app.GetQHYCamera() == nullptr &&
         (CaptureState() == 1 || CaptureState() == 3) && LXSession().CaptureOnItsWay()) {
-        app.m_nshotStop = 1;
+        LXSession().runState.nshotStop = 1;
         app.m_quitAfterSaving = 1;
         SetStatusField(0, "Closing after the capture in progress...");
         event.Veto();

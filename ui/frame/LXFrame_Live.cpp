@@ -112,6 +112,7 @@ void LXFrame::OnLivePreview(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnLivePreview", event);
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     const bool qhy = app.GetQHYCamera() != nullptr;
     // A press that cannot be carried out says why in the status line.
     auto refuse = [&app](const wxString& why) { app.ShowStatus(7, "No live preview: " + why); };
@@ -155,8 +156,8 @@ void LXFrame::OnLivePreview(wxCommandEvent& event)
 
     // A run of the N-shot table owns the camera until its last shot is taken: live focus would
     // cancel the shot on its way.
-    if (LXSession().Stepping() || app.m_captureRunning != 0) {
-        refuse(LXRunUnderWayReason(app.m_nshotPaused != 0));
+    if (LXSession().Stepping() || runState.capturing != 0) {
+        refuse(LXRunUnderWayReason(runState.nshotPaused != 0));
         return;
     }
     // A camera-back live focus that is still winding down takes no new start.

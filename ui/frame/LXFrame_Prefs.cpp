@@ -15,6 +15,7 @@
 #include "engine/app/LXPrefsDetected.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXCaptureDarkContext.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXRunCapture.h"
 #include "ground/records/LXDates.h"
 #include "ui/frame/LXFrame.h"
@@ -97,7 +98,7 @@ void FollowCameraDark(LXFrame& frame, LXApp& app, const DarkSettings& before)
 {
     if (!LXFollowCameraDarkChoice(app))
         return;
-    if (DarkSettingsOf(app) != before && app.m_cameraOpened != 0 && app.m_captureRunning == 0) {
+    if (DarkSettingsOf(app) != before && app.m_cameraOpened != 0 && LXSession().runState.capturing == 0) {
         zpCancelIo();
         app.ClearCaptures();
         LXQueueCapture(frame, false);

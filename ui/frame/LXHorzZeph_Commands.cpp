@@ -14,6 +14,7 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/records/LXDates.h"
 #include "engine/app/LXLogs.h"
 #include "engine/capture/LXCameraGlue.h"
@@ -206,7 +207,7 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
             break;
         frame->DisarmSerialShutter();
         frame->SetSerialAperture(app.m_apertureCode, false);
-        app.m_apertureIndex = app.m_apertureCode;
+        LXSession().runState.apertureIndex = app.m_apertureCode;
         frame->SetSerialShutterTime(static_cast<std::uint32_t>(app.m_speedCode), true);
         ShowShutterSpeed();
         frame->ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
@@ -694,6 +695,7 @@ void LXHorzZeph::OnBulbButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXHorzZeph::OnBulbButton", event);
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     LXFrame* frame = OwnerFrame();
     const bool bulb = app.m_holdShutterOpen != 0;
     for (wxWindow* w : {static_cast<wxWindow*>(m_shutterSlider), static_cast<wxWindow*>(m_shutterLabel),
@@ -711,9 +713,9 @@ void LXHorzZeph::OnBulbButton(wxCommandEvent& event)
             m_bulbButton->SetPicture(lxZephButton::kNormal, 73);
         app.m_holdShutterOpen = 1;
         // A held-open shutter takes single shots, as the capture command sets them up.
-        app.m_tripleShot = 0;
-        app.m_nshotTotal = 0;
-        app.m_nshotSaved = app.m_nshotTaken = 0;
+        runState.tripleShot = 0;
+        runState.nshotTotal = 0;
+        runState.nshotSaved = runState.nshotTaken = 0;
         if (frame != nullptr) {
             frame->DisarmSerialShutter();
             frame->SetSerialShutterMode(0);

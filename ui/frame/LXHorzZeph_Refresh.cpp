@@ -14,6 +14,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/QHYCamera.h"
 #include "ui/frame/LXFrame.h"
 #include "ui/frame/LXHandlerTrace.h"
@@ -170,7 +171,7 @@ bool CanStepIso()
 bool NShotRunInUse()
 {
     const LXApp& app = wxGetApp();
-    return app.m_useNShotTable != 0 && app.m_nshotRunActive != 0;
+    return app.m_useNShotTable != 0 && LXSession().runState.nshotActive != 0;
 }
 
 } // namespace
@@ -207,8 +208,9 @@ void LXHorzZeph::ShowPresetSteps()
 void LXHorzZeph::UpdateControls()
 {
     LXApp& app = wxGetApp();
+    LXRunState& runState = LXSession().runState;
     const bool live = app.m_livePreview != 0;
-    const bool capturing = app.m_captureRunning != 0;
+    const bool capturing = runState.capturing != 0;
     const bool compact = app.m_startAsPanel != 0;
 
     CameraName(app.m_rangeOn != 0);
@@ -231,7 +233,7 @@ void LXHorzZeph::UpdateControls()
     if (m_captureButton != nullptr) {
         int normal = 63, current = 61, pressed = 62;
         if (app.m_useNShotTable != 0) {
-            if (app.m_tripleShot != 0)
+            if (runState.tripleShot != 0)
                 normal = 150, current = 148, pressed = 149;
             else
                 normal = 153, current = 151, pressed = 152;

@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXHandlerTrace.h"
 #include "ui/nshot/lxStudioDialog.h"
 #include "ground/platform/LXUserDialogs.h"
@@ -25,8 +26,8 @@ void NoPanels(wxWindow* parent)
 // Puts the run's shot index back when a test ends.
 class ShotIndexKept {
 public:
-    explicit ShotIndexKept(LXApp& app) : m_app(app), m_saved(app.m_nshotShotIndex) {}
-    ~ShotIndexKept() { m_app.m_nshotShotIndex = m_saved; }
+    explicit ShotIndexKept(LXApp& app) : m_app(app), m_saved(LXSession().runState.shotIndex) {}
+    ~ShotIndexKept() { LXSession().runState.shotIndex = m_saved; }
     ShotIndexKept(const ShotIndexKept&) = delete;
     ShotIndexKept& operator=(const ShotIndexKept&) = delete;
 
@@ -52,7 +53,7 @@ void lxStudioDialog::LightShot(int shot)
 {
     LXApp& app = wxGetApp();
     NShotTable* t = &m_tables[m_tableIndex];
-    app.m_nshotShotIndex = shot;
+    LXSession().runState.shotIndex = shot;
     app.PanelsBeg(t, m_nlights);
     app.PanelsOn(t, 0);
     app.PanelsOff(t);
