@@ -6,6 +6,7 @@
 #include <wx/thread.h>
 
 #include "engine/app/LXHandlerYield.h"
+#include "engine/capture/LXQuickPreviewThread.h"
 
 LXWindowWaits::LXWindowWaits(LXWaitAnswers what, double quietTailMs)
     : m_loop(wxTheApp != nullptr && wxThread::IsMain() ? wxEventLoopBase::GetActive() : nullptr)
@@ -19,6 +20,10 @@ void LXWindowWaits::Answer(LXWaitAnswers what)
     if (wxEventLoopBase::GetActive() != m_loop || LXHandlerYielding())
         return;
     const LXHandlerYieldCount yielding;
+    // A capture's preview made on its thread meanwhile goes into the view now, and is painted in
+    // this turn: its showing, posted, would wait for the event loop, and during a run's next shot
+    // that is only after the shot's exposure.
+    LXShowReadyPreviews();
     long events = wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER;
     if (what == LXWaitAnswers::WindowAndInput)
         events |= wxEVT_CATEGORY_USER_INPUT;
