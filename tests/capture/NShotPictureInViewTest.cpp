@@ -29,25 +29,33 @@ struct ExposureEndSeen {
     bool previewBuilt = false;  // its preview was made before the exposure could end
 };
 
-// The program's rig. At each exposure after the first, device time stands still until the
+// The program's rig. As each shot after the first begins, device time stands still until the
 // preview thread has made every preview handed to it (the last shot's), so that however slow
-// the machine, the picture is ready while the exposure still runs; at each exposure's end it
-// notes what the view shows.
+// the machine, the picture is ready before the shot's lens, panels and exposure; at each
+// exposure's end it notes what the view shows.
 class ViewWatchingRig : public LXDeviceRig {
 public:
     using LXDeviceRig::LXDeviceRig;
     std::vector<ExposureEndSeen> seen;
 
+    // The step of each shot after the first, before the lens is set for it.
+    bool DisarmSerialShutter() override
+    {
+        if (++m_steps > 1) {
+            const LXDeviceClockHold hold;
+            for (int i = 0; i < 60000 && LXQuickPreviewsBuilding() > 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_built = LXQuickPreviewsBuilding() == 0;
+        }
+        return LXDeviceRig::DisarmSerialShutter();
+    }
+
     int WaitCaptureState() override
     {
         ExposureEndSeen s;
         s.exposure = static_cast<int>(seen.size()) + 1;
-        if (s.exposure > 1) {
-            const LXDeviceClockHold hold;
-            for (int i = 0; i < 60000 && LXQuickPreviewsBuilding() > 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            s.previewBuilt = LXQuickPreviewsBuilding() == 0;
-        }
+        s.previewBuilt = s.exposure == 1 || m_built;
+        m_built = false;
         const int rc = LXDeviceRig::WaitCaptureState();
         LXApp& app = wxGetApp();
         s.shown = LXLoadNarrow(app.m_displayImage.m_name).utf8_string();
@@ -56,6 +64,10 @@ public:
         seen.push_back(s);
         return rc;
     }
+
+private:
+    int m_steps = 0;
+    bool m_built = false;
 };
 
 }  // namespace
