@@ -156,9 +156,35 @@ void LXShowBuiltPreviews(bool waitAll)
         LXShowQuickPreview(std::move(work));
 }
 
+void LXShowReadyPreviews()
+{
+    const LXApp& app = wxGetApp();
+    if (app.m_shuttingDown || app.m_quitting || app.m_viewSwapping != 0 || app.m_pictureListLocked != 0)
+        return;
+    PreviewQueue& q = PreviewWorkQueue();
+    std::deque<std::unique_ptr<LXQuickPreviewWork>> ready;
+    {
+        std::lock_guard<std::mutex> lock(q.lock);
+        // A showing already posted stays posted: it takes what is left then, or finds nothing.
+        while (!q.built.empty() && q.built.front()->code == 0) {
+            ready.push_back(std::move(q.built.front()));
+            q.built.pop_front();
+        }
+    }
+    for (auto& work : ready)
+        LXShowQuickPreview(std::move(work));
+}
+
 int LXQuickPreviewsPending()
 {
     PreviewQueue& q = PreviewWorkQueue();
     std::lock_guard<std::mutex> lock(q.lock);
     return static_cast<int>(q.queued.size() + q.built.size()) + q.inHand;
+}
+
+int LXQuickPreviewsBuilding()
+{
+    PreviewQueue& q = PreviewWorkQueue();
+    std::lock_guard<std::mutex> lock(q.lock);
+    return static_cast<int>(q.queued.size()) + q.inHand;
 }

@@ -6,6 +6,7 @@
 #include <wx/thread.h>
 
 #include "engine/app/LXHandlerYield.h"
+#include "engine/capture/LXQuickPreviewThread.h"
 
 LXWindowWaits::LXWindowWaits(LXWaitAnswers what, double quietTailMs)
     : m_loop(wxTheApp != nullptr && wxThread::IsMain() ? wxEventLoopBase::GetActive() : nullptr)
@@ -19,6 +20,13 @@ void LXWindowWaits::Answer(LXWaitAnswers what)
     if (wxEventLoopBase::GetActive() != m_loop || LXHandlerYielding())
         return;
     const LXHandlerYieldCount yielding;
+    // A capture's preview made on its thread meanwhile goes into the view now, and is painted in
+    // this turn: its showing, posted, would wait for the event loop, and during a run's next shot
+    // that is only after the shot's exposure. Only in a turn that takes no input: shown in the
+    // turns of an exposure, which take the user's clicks, the info bar's Cancel clicked then was
+    // lost on a loaded machine; the run's lens, panel and wheel waits come before and after it.
+    if (what == LXWaitAnswers::Window)
+        LXShowReadyPreviews();
     long events = wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER;
     if (what == LXWaitAnswers::WindowAndInput)
         events |= wxEVT_CATEGORY_USER_INPUT;
