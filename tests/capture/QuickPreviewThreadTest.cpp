@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ShownPicturesNotices.h"
 #include "common/LXTestSupport.h"
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCameraGlue.h"
@@ -33,18 +34,6 @@ namespace {
 
 constexpr int kPreviewW = 1600, kPreviewH = 1200;  // the simulated back's frame
 
-// The pictures the window is told to show, by path ("none": no picture).
-class ShownPictures final : public LXCaptureNotices {
-public:
-    void Status(int, const wxString&) override {}
-    void ShowPicture(const LXpicture* listed) override
-    {
-        shown.push_back(listed != nullptr ? std::string(listed->m_path) : std::string("none"));
-    }
-    void RunChanged(LXRunChange) override {}
-    void Message(const wxString&, const wxString&, long, bool) override {}
-    std::vector<std::string> shown;
-};
 
 // A preview held on the thread that builds it until the test lets it go.
 class HeldPreview {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ShownPicturesNotices.h"
 #include "common/LXTestSupport.h"
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCaptureNotices.h"
@@ -21,18 +22,6 @@
 
 namespace {
 
-// The pictures the window is told to show, by path.
-class TurnShownPictures final : public LXCaptureNotices {
-public:
-    void Status(int, const wxString&) override {}
-    void ShowPicture(const LXpicture* listed) override
-    {
-        shown.push_back(listed != nullptr ? std::string(listed->m_path) : std::string("none"));
-    }
-    void RunChanged(LXRunChange) override {}
-    void Message(const wxString&, const wxString&, long, bool) override {}
-    std::vector<std::string> shown;
-};
 
 }  // namespace
 
@@ -93,7 +82,7 @@ protected:
 
     std::size_t Boxes() const { return m_dialogs.Requests().size(); }
 
-    TurnShownPictures m_notices;
+    ShownPictures m_notices;
 };
 
 // A turn shows the made previews up to the first failed one; the posted showing then tells the
