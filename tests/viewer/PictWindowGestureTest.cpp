@@ -16,6 +16,7 @@
 
 #include "common/LXRealMenu.h"
 #include "common/LXTypeKeys.h"
+#include "ViewFixtures.h"
 #include "frame/FrameTestSupport.h"
 #include "ui/viewer/lxPictFrame.h"
 #include "ui/viewer/lxPictImage.h"
@@ -63,6 +64,32 @@ int RungPercent(int rung)
 {
     return static_cast<int>(kLXPictLadder[rung] * 100);
 }
+
+// The Space+click gestures, each pressed by one xdotool run, key by key and click by click as a
+// hand does it, well inside the keyboard's repeat delay. Clicks less than the double-click time
+// apart reach the window as a press and a double click.
+struct SpaceClickGesture {
+    const char* name;
+    const char* gesture;
+    int rungs;
+};
+const SpaceClickGesture kSpaceClickGestures[] = {
+    {"Ctrl+Space+click", "keydown ctrl space click 1 keyup space ctrl", +1},
+    {"Ctrl+Alt+Space+click", "keydown ctrl alt space click 1 keyup space alt ctrl", -1},
+    // The Ctrl+Alt click comes as the double click of the Ctrl click before it (it did
+    // nothing: the Ctrl click zoomed in and the Ctrl+Alt one left the zoom as it was).
+    {"Ctrl+Space+click, at once Ctrl+Alt+Space and two clicks",
+     "keydown ctrl space click 1 keyup space ctrl keydown ctrl alt space click --repeat 2 --delay 100 1 "
+     "keyup space alt ctrl",
+     +1 - 2},
+    // Alt let go, Ctrl and Space still held: the next clicks zoom in (letting Alt go forgot
+    // Ctrl and Space, and they did nothing).
+    {"Ctrl+Alt+Space+click, then Alt let go and two clicks",
+     "keydown ctrl alt space click 1 keyup alt click --repeat 2 --delay 100 1 keyup space ctrl", -1 + 2},
+    // Ctrl let go first out of Ctrl+Space: Space alone and a click do not zoom.
+    {"Ctrl+Space+click, then Ctrl let go and a click",
+     "keydown ctrl space click 1 keyup ctrl click 1 keyup space", +1},
+};
 
 }  // namespace
 
@@ -158,9 +185,6 @@ protected:
     LXpicture m_picture;
 };
 
-// Each gesture is pressed by one xdotool run, key by key and click by click as a hand does it,
-// well inside the keyboard's repeat delay. Clicks less than the double-click time apart reach the
-// window as a press and a double click.
 TEST_F(PictWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
 {
     lxPictFrame* frame = OpenShown();
@@ -169,29 +193,7 @@ TEST_F(PictWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
     // Long enough apart that a case's first click never pairs (or makes a triple) with the
     // clicks of the case before it.
     const int apart = 2 * std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500) + 200;
-    struct Case {
-        const char* name;
-        const char* gesture;
-        int rungs;
-    };
-    const Case cases[] = {
-        {"Ctrl+Space+click", "keydown ctrl space click 1 keyup space ctrl", +1},
-        {"Ctrl+Alt+Space+click", "keydown ctrl alt space click 1 keyup space alt ctrl", -1},
-        // The Ctrl+Alt click comes as the double click of the Ctrl click before it (it did
-        // nothing: the Ctrl click zoomed in and the Ctrl+Alt one left the zoom as it was).
-        {"Ctrl+Space+click, at once Ctrl+Alt+Space and two clicks",
-         "keydown ctrl space click 1 keyup space ctrl keydown ctrl alt space click --repeat 2 --delay 100 1 "
-         "keyup space alt ctrl",
-         +1 - 2},
-        // Alt let go, Ctrl and Space still held: the next clicks zoom in (letting Alt go forgot
-        // Ctrl and Space, and they did nothing).
-        {"Ctrl+Alt+Space+click, then Alt let go and two clicks",
-         "keydown ctrl alt space click 1 keyup alt click --repeat 2 --delay 100 1 keyup space ctrl", -1 + 2},
-        // Ctrl let go first out of Ctrl+Space: Space alone and a click do not zoom.
-        {"Ctrl+Space+click, then Ctrl let go and a click",
-         "keydown ctrl space click 1 keyup ctrl click 1 keyup space", +1},
-    };
-    for (const Case& c : cases) {
+    for (const SpaceClickGesture& c : kSpaceClickGestures) {
         SCOPED_TRACE(c.name);
         LXPumpEventsUntil([] { return false; }, apart);
         const int before = StartAtThreeRungsIn(frame);
@@ -239,4 +241,46 @@ TEST_F(PictWindowGesture, KeysLetGoInAnotherWindowAreNotHeldOnComingBack)
     EXPECT_EQ(ShownZoomPercent(frame), RungPercent(before)) << frame->GetStatusBar()->GetStatusText(0);
     EXPECT_EQ(pane->m_panState, 0) << "a plain click armed a pan";
     other->Destroy();
+}
+
+// The same gestures in the main window's picture view, whose zoom steps are its zoom levels.
+class ViewWindowGesture : public LXViewTest {};
+
+TEST_F(ViewWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
+{
+    LX_REQUIRE_TOOL("xdotool");
+    LXApp& app = wxGetApp();
+    app.m_colorManagementOn = 0;
+    app.m_meterHistogram = 0;
+    MakeView(700, 600);
+    const wxString path = TempPath("scene.dng");
+    ASSERT_TRUE(WriteSceneDng(path, 400, 300));
+    ASSERT_NE(OpenPicture(path), nullptr);
+    app.m_currentPicture = 0;
+    ASSERT_EQ(ShowPicture(*app.GetPicture(0)), 0);
+    m_frame->SetSize(1200, 900);
+    m_frame->Show();
+    m_frame->RefreshPanes();
+    ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
+    const int apart = 2 * std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500) + 200;
+    for (const SpaceClickGesture& c : kSpaceClickGestures) {
+        SCOPED_TRACE(c.name);
+        LXPumpEventsUntil([] { return false; }, apart);
+        ASSERT_TRUE(LXFocusOn(m_view));
+        // Two levels up, with Z and minus, so that either way has room.
+        while (app.m_zoomLevel != 2) {
+            const int level = app.m_zoomLevel;
+            LXPressKey(level < 2 ? 'z' : '-');
+            ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_zoomLevel != level; }, 5000)) << "Z or minus did nothing";
+        }
+        const wxPoint middle = m_view->ClientToScreen(wxPoint(m_view->GetClientSize().x / 2, m_view->GetClientSize().y / 2));
+        ASSERT_EQ(Xdotool({"mousemove", std::to_string(middle.x), std::to_string(middle.y)}), "");
+        LXPumpEventsUntil([] { return false; }, 100);
+        EXPECT_EQ(Xdotool(GestureWords(c.gesture)), "");
+        const int expected = 2 + c.rungs;
+        LXPumpEventsUntil([&] { return app.m_zoomLevel == expected; }, 5000);
+        LXPumpEventsUntil([] { return false; }, 300);
+        EXPECT_EQ(app.m_zoomLevel, expected);
+        EXPECT_FALSE(m_view->m_spaceDown || m_view->m_ctrlDown || m_view->m_altDown) << "a key let go is still held";
+    }
 }
