@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/settings.h>
 #include <wx/statusbr.h>
 
 #include "common/LXRealMenu.h"
@@ -58,6 +57,14 @@ int ShownZoomPercent(lxPictFrame* frame)
     if (at == wxNOT_FOUND || !text.Mid(at + 6).BeforeFirst('%').ToLong(&percent))
         return -1;
     return static_cast<int>(percent);
+}
+
+// Where the n-th case of a window clicks: each case a little to the right of the one before, so
+// that its first click never pairs with the last click of the case before as a double click
+// (they lie further apart than the toolkit's double-click distance), however soon it comes.
+wxPoint CaseClickPoint(int n, const wxSize& client)
+{
+    return wxPoint(client.x / 4 + 24 * n, client.y / 2);
 }
 
 int RungPercent(int rung)
@@ -155,9 +162,9 @@ protected:
     }
 
     // Three rungs beyond the fit (the status line shows it), so that either way has room, and
-    // the pointer over the pane's middle with the keyboard focus in the pane; the rung it stands
-    // at, -1 when the focus or the pointer did not get there.
-    static int StartAtThreeRungsIn(lxPictFrame* frame)
+    // the pointer at `at` in the pane with the keyboard focus in the pane; the rung it stands at,
+    // -1 when the focus or the pointer did not get there.
+    static int StartAtThreeRungsIn(lxPictFrame* frame, const wxPoint& at)
     {
         lxPictImage* pane = frame->m_imagePane;
         pane->FitToWindow(true);
@@ -167,10 +174,11 @@ protected:
         }
         if (!LXFocusOn(pane))
             return -1;
-        const wxPoint middle = pane->ClientToScreen(wxPoint(200, 150));
-        if (!Xdotool({"mousemove", std::to_string(middle.x), std::to_string(middle.y)}).empty())
+        const wxPoint screen = pane->ClientToScreen(at);
+        if (!Xdotool({"mousemove", std::to_string(screen.x), std::to_string(screen.y)}).empty())
             return -1;
-        LXPumpEventsUntil([&] { return pane->m_pointer == wxPoint(200, 150); }, 2000);
+        if (pane->m_pointer != at)
+            LXPumpEventsUntil([&] { return pane->m_pointer == at; }, 2000);
         return pane->m_zoomIndex;
     }
 
@@ -190,13 +198,10 @@ TEST_F(PictWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
     lxPictFrame* frame = OpenShown();
     ASSERT_NE(frame, nullptr) << "the picture window was not shown";
     lxPictImage* pane = frame->m_imagePane;
-    // Long enough apart that a case's first click never pairs (or makes a triple) with the
-    // clicks of the case before it.
-    const int apart = 2 * std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500) + 200;
+    int n = 0;
     for (const SpaceClickGesture& c : kSpaceClickGestures) {
         SCOPED_TRACE(c.name);
-        LXPumpEventsUntil([] { return false; }, apart);
-        const int before = StartAtThreeRungsIn(frame);
+        const int before = StartAtThreeRungsIn(frame, CaseClickPoint(n++, wxSize(400, 300)));
         ASSERT_GE(before, 0) << "the pane did not get the keyboard focus and the pointer";
         ASSERT_EQ(ShownZoomPercent(frame), RungPercent(before));
         EXPECT_EQ(Xdotool(GestureWords(c.gesture)), "");
@@ -217,11 +222,13 @@ TEST_F(PictWindowGesture, KeysLetGoInAnotherWindowAreNotHeldOnComingBack)
     lxPictFrame* frame = OpenShown();
     ASSERT_NE(frame, nullptr) << "the picture window was not shown";
     lxPictImage* pane = frame->m_imagePane;
-    const int before = StartAtThreeRungsIn(frame);
+    const wxPoint at(200, 150);
+    const int before = StartAtThreeRungsIn(frame, at);
     ASSERT_GE(before, 0) << "the pane did not get the keyboard focus and the pointer";
     ASSERT_EQ(Xdotool({"keydown", "ctrl", "space"}), "");
     const bool held = LXPumpEventsUntil([&] { return pane->m_spaceDown && pane->m_ctrlDown; }, 5000);
     auto* other = new wxFrame(nullptr, wxID_ANY, "another window", wxPoint(600, 500), wxSize(300, 200));
+    const std::unique_ptr<wxFrame, void (*)(wxFrame*)> closeOther(other, [](wxFrame* f) { f->Destroy(); });
     auto* field = new wxTextCtrl(other, wxID_ANY);
     other->Show();
     const bool away = LXWaitUntilPlaced(*other) && LXFocusOn(field);
@@ -229,7 +236,7 @@ TEST_F(PictWindowGesture, KeysLetGoInAnotherWindowAreNotHeldOnComingBack)
     LXPumpEventsUntil([] { return false; }, 200);
     ASSERT_TRUE(held) << "the pane did not see Ctrl and Space held";
     ASSERT_TRUE(away) << "the other window did not take the keyboard";
-    ASSERT_TRUE(StartAtThreeRungsIn(frame) == before) << "the picture window did not take the keyboard back";
+    ASSERT_EQ(StartAtThreeRungsIn(frame, at), before) << "the picture window did not take the keyboard back";
     const auto presses = std::make_shared<int>(0);
     pane->Bind(wxEVT_LEFT_DOWN, [presses](wxMouseEvent& event) {
         ++*presses;
@@ -240,7 +247,6 @@ TEST_F(PictWindowGesture, KeysLetGoInAnotherWindowAreNotHeldOnComingBack)
     LXPumpEventsUntil([] { return false; }, 300);
     EXPECT_EQ(ShownZoomPercent(frame), RungPercent(before)) << frame->GetStatusBar()->GetStatusText(0);
     EXPECT_EQ(pane->m_panState, 0) << "a plain click armed a pan";
-    other->Destroy();
 }
 
 // The same gestures in the main window's picture view, whose zoom steps are its zoom levels.
@@ -262,10 +268,9 @@ TEST_F(ViewWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
     m_frame->Show();
     m_frame->RefreshPanes();
     ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
-    const int apart = 2 * std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500) + 200;
+    int n = 0;
     for (const SpaceClickGesture& c : kSpaceClickGestures) {
         SCOPED_TRACE(c.name);
-        LXPumpEventsUntil([] { return false; }, apart);
         ASSERT_TRUE(LXFocusOn(m_view));
         // Two levels up, with Z and minus, so that either way has room.
         while (app.m_zoomLevel != 2) {
@@ -273,8 +278,8 @@ TEST_F(ViewWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
             LXPressKey(level < 2 ? 'z' : '-');
             ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_zoomLevel != level; }, 5000)) << "Z or minus did nothing";
         }
-        const wxPoint middle = m_view->ClientToScreen(wxPoint(m_view->GetClientSize().x / 2, m_view->GetClientSize().y / 2));
-        ASSERT_EQ(Xdotool({"mousemove", std::to_string(middle.x), std::to_string(middle.y)}), "");
+        const wxPoint at = m_view->ClientToScreen(CaseClickPoint(n++, m_view->GetClientSize()));
+        ASSERT_EQ(Xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)}), "");
         LXPumpEventsUntil([] { return false; }, 100);
         EXPECT_EQ(Xdotool(GestureWords(c.gesture)), "");
         const int expected = 2 + c.rungs;
