@@ -1,9 +1,10 @@
-// The picture window's Space+click zoom with real keys and clicks, pressed by xdotool through the
-// window manager as a user presses them: Ctrl+Alt+Space+click zooms down (openbox keeps
-// Alt+Space and Alt+click for itself), also at once after another click, when the toolkit gives
-// the click as a double click; letting one key of the gesture go leaves the others held; and keys
-// let go while another window has the keyboard leave nothing held behind. The zoom is judged as
-// the user sees it, in the window's status line.
+// The Space+click zoom with real keys and clicks, pressed by xdotool through the window manager
+// as a user presses them, in the picture window and in the main window's picture view:
+// Ctrl+Alt+Space+click zooms down (openbox keeps Alt+Space and Alt+click for itself), also at
+// once after another click, when the toolkit gives the click as a double click; letting one key
+// of the gesture go leaves the others held; and keys let go while another window has the
+// keyboard leave nothing held behind. The picture window's zoom is judged as the user sees it,
+// in its status line.
 
 #include <algorithm>
 #include <cstring>
