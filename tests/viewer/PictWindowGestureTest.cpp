@@ -238,16 +238,18 @@ TEST_F(PictWindowGesture, KeysLetGoInAnotherWindowAreNotHeldOnComingBack)
     ASSERT_TRUE(held) << "the pane did not see Ctrl and Space held";
     ASSERT_TRUE(away) << "the other window did not take the keyboard";
     ASSERT_EQ(StartAtThreeRungsIn(frame, at), before) << "the picture window did not take the keyboard back";
-    const auto presses = std::make_shared<int>(0);
-    pane->Bind(wxEVT_LEFT_DOWN, [presses](wxMouseEvent& event) {
-        ++*presses;
+    // The pan state the press left, seen as the release comes (before the pane's own handler
+    // ends any pan); -1 until then. Shared with the handler, which outlives the case.
+    const auto panAtRelease = std::make_shared<int>(-1);
+    pane->Bind(wxEVT_LEFT_UP, [panAtRelease, pane](wxMouseEvent& event) {
+        *panAtRelease = pane->m_panState;
         event.Skip();
     });
     ASSERT_EQ(Xdotool({"click", "1"}), "");
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return *presses > 0; }, 5000)) << "the click did not reach the pane";
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return *panAtRelease >= 0; }, 5000)) << "the click did not reach the pane";
     LXPumpEventsUntil([] { return false; }, 300);
     EXPECT_EQ(ShownZoomPercent(frame), RungPercent(before)) << frame->GetStatusBar()->GetStatusText(0);
-    EXPECT_EQ(pane->m_panState, 0) << "a plain click armed a pan";
+    EXPECT_EQ(*panAtRelease, 0) << "a plain click armed a pan";
 }
 
 // The same gestures in the main window's picture view, whose zoom steps are its zoom levels.
