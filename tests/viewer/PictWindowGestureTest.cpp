@@ -122,7 +122,8 @@ protected:
     {
         LXApp& app = wxGetApp();
         for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
-            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
+            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i);
+                e != nullptr && e->m_window != nullptr)
                 e->m_window->Destroy();
         Drain();
         app.m_frame = nullptr;
@@ -147,7 +148,8 @@ protected:
         image.m_colourPixels = new std::uint8_t[bytes];
         std::memset(image.m_colourPixels, 0x70, bytes);
         image.SetupBitmapInfo(false);
-        entry->m_window = LXCreatePictureWindow(m_frame, app.PictureWindowCount() - 1, "picture", &m_picture, 0);
+        entry->m_window =
+            LXCreatePictureWindow(m_frame, app.PictureWindowCount() - 1, "picture", &m_picture, 0);
         auto* frame = static_cast<lxPictFrame*>(entry->m_window);
         frame->Show();
         frame->SetClientSize(400, 300 + (frame->m_toolPane->IsShown() ? 60 : 0));
@@ -211,7 +213,8 @@ TEST_F(PictWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
         EXPECT_EQ(ShownZoomPercent(frame), RungPercent(expected))
             << "shown: " << frame->GetStatusBar()->GetStatusText(0) << "; the pane stands at rung "
             << pane->m_zoomIndex << ", started at " << before;
-        EXPECT_FALSE(pane->m_spaceDown || pane->m_ctrlDown || pane->m_altDown) << "a key let go is still held";
+        EXPECT_FALSE(pane->m_spaceDown || pane->m_ctrlDown || pane->m_altDown)
+            << "a key let go is still held";
     }
 }
 
@@ -246,7 +249,8 @@ TEST_F(PictWindowGesture, KeysLetGoInAnotherWindowAreNotHeldOnComingBack)
         event.Skip();
     });
     ASSERT_EQ(Xdotool({"click", "1"}), "");
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return *panAtRelease >= 0; }, 5000)) << "the click did not reach the pane";
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return *panAtRelease >= 0; }, 5000))
+        << "the click did not reach the pane";
     LXPumpEventsUntil([] { return false; }, 300);
     EXPECT_EQ(ShownZoomPercent(frame), RungPercent(before)) << frame->GetStatusBar()->GetStatusText(0);
     EXPECT_EQ(*panAtRelease, 0) << "a plain click armed a pan";
@@ -279,7 +283,8 @@ TEST_F(ViewWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
         while (app.m_zoomLevel != 2) {
             const int level = app.m_zoomLevel;
             LXPressKey(level < 2 ? 'z' : '-');
-            ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_zoomLevel != level; }, 5000)) << "Z or minus did nothing";
+            ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_zoomLevel != level; }, 5000))
+                << "Z or minus did nothing";
         }
         const wxPoint at = m_view->ClientToScreen(CaseClickPoint(n++, m_view->GetClientSize()));
         ASSERT_EQ(Xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)}), "");
@@ -289,6 +294,7 @@ TEST_F(ViewWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
         LXPumpEventsUntil([&] { return app.m_zoomLevel == expected; }, 5000);
         LXPumpEventsUntil([] { return false; }, 300);
         EXPECT_EQ(app.m_zoomLevel, expected);
-        EXPECT_FALSE(m_view->m_spaceDown || m_view->m_ctrlDown || m_view->m_altDown) << "a key let go is still held";
+        EXPECT_FALSE(m_view->m_spaceDown || m_view->m_ctrlDown || m_view->m_altDown)
+            << "a key let go is still held";
     }
 }
