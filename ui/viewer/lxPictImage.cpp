@@ -81,6 +81,7 @@ wxBEGIN_EVENT_TABLE(lxPictImage, wxSashLayoutWindow)
     EVT_SCROLLWIN(lxPictImage::OnScroll)
     EVT_KEY_DOWN(lxPictImage::OnKeyDown)
     EVT_KEY_UP(lxPictImage::OnKeyUp)
+    EVT_KILL_FOCUS(lxPictImage::OnKillFocus)
     EVT_MOUSEWHEEL(lxPictImage::OnMouseWheel)
     EVT_LEFT_DOWN(lxPictImage::OnLeftDown)
     EVT_LEFT_UP(lxPictImage::OnLeftUp)
@@ -512,13 +513,32 @@ void lxPictImage::OnKeyUp(wxKeyEvent& event)
     m_zoomInRequest = m_zoomOutRequest = false;
     const int code = event.GetKeyCode();
     if (code == WXK_SPACE || code == WXK_SHIFT || code == WXK_ALT || code == WXK_CONTROL) {
-        if (code == WXK_SPACE && m_panState == 3) {
-            m_panState = 0;
-            SetCursor(wxCursor(wxCURSOR_ARROW));
-            Refresh(false);
+        if (code == WXK_SPACE) {
+            if (m_panState == 3) {
+                m_panState = 0;
+                SetCursor(wxCursor(wxCURSOR_ARROW));
+                Refresh(false);
+            }
+            m_spaceDown = false;
         }
-        m_altDown = m_shiftDown = m_ctrlDown = m_spaceDown = false;
+        // Only the released key is let go: the keys still held stay held, as the event's state
+        // says. Letting Alt go out of Ctrl+Alt+Space leaves Ctrl+Space, whose next click zooms in
+        // (it forgot Space and Ctrl, and the click did nothing).
+        m_ctrlDown = event.ControlDown() && code != WXK_CONTROL;
+        m_altDown = event.AltDown() && code != WXK_ALT;
+        m_shiftDown = event.ShiftDown() && code != WXK_SHIFT;
     }
+    UpdateCursor();
+}
+
+void lxPictImage::OnKillFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    // Keys let go while another window (or the window manager's menu) has the keyboard never
+    // reach the pane: what it saw held is forgotten, so that a plain click on coming back
+    // does not zoom or pan as if Space were still down.
+    m_altDown = m_shiftDown = m_ctrlDown = m_spaceDown = false;
+    m_zoomInRequest = m_zoomOutRequest = false;
     UpdateCursor();
 }
 
