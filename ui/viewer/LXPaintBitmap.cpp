@@ -104,7 +104,7 @@ bool LXPaintBitmap::Begin(int width, int height, wxWindow* window, bool keepRows
     }
 #ifdef LX_PAINT_SURFACE
     if (auto* surface = static_cast<cairo_surface_t*>(Surface(m_bitmap, width, m_capacity))) {
-        cairo_surface_flush(surface); // cairo's own drawing there is done before ours starts
+        cairo_surface_flush(surface);  // cairo's own drawing there is done before ours starts
         m_pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
         m_rowPixels = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) / 4;
         if (m_pixels != nullptr) {

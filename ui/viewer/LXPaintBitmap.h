@@ -67,12 +67,12 @@ private:
                   int lastCapacity);
 
     wxBitmap m_bitmap;
-    std::vector<std::uint32_t> m_memory; // the pixels where there is no surface to write
+    std::vector<std::uint32_t> m_memory;  // the pixels where there is no surface to write
     std::uint32_t* m_pixels = nullptr;
     std::size_t m_rowPixels = 0;
     int m_width = 0, m_height = 0;
-    int m_capacity = 0; // the bitmap's rows: the picture's height or more
+    int m_capacity = 0;  // the bitmap's rows: the picture's height or more
     bool m_kept = false;
     int m_keptRows = 0;
-    void* m_open = nullptr; // the surface being written, between Begin and End
+    void* m_open = nullptr;  // the surface being written, between Begin and End
 };
