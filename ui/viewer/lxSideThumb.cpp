@@ -399,9 +399,10 @@ std::uint64_t lxSideThumb::GridKey() const
     // The length of the list is not part of it: a picture added or removed changes only the
     // cells it reaches.
     LXFingerprint key;
-    for (int v : {m_paint.Width(), m_paint.Height(), DisplayedEdge(), m_columns, m_visibleRows, m_leftMargin,
-                  m_topMargin, m_hGap, m_vGap, static_cast<int>(m_showNames), static_cast<int>(m_applyIcm),
-                  m_dragSource})
+    // Nor is the picture's height: a strip made shorter or taller keeps the cells it still shows
+    // whole (DrawRows).
+    for (int v : {m_paint.Width(), DisplayedEdge(), m_columns, m_leftMargin, m_topMargin, m_hGap, m_vGap,
+                  static_cast<int>(m_showNames), static_cast<int>(m_applyIcm), m_dragSource})
         key.Add(v);
     // The conversion into the monitor's profile: whether there is one, and what it was made of.
     const LXApp& app = wxGetApp();
@@ -493,7 +494,9 @@ bool lxSideThumb::DrawRows()
     const int h = std::max(1, m_bitmapHeight);
     // Cells drawn but not yet given their captions are drawn again whole, captions and all.
     const bool pending = m_writing;
-    if (!m_paint.Begin(w, h, this))
+    // A change of height alone (the info bar shown or hidden below the side pane) keeps the rows
+    // the strip's pictures share.
+    if (!m_paint.Begin(w, h, this, true))
         return false;
     app.m_thumbPainting = 1;
     m_writing = true;
@@ -503,8 +506,25 @@ bool lxSideThumb::DrawRows()
     const int slots = std::max(m_visibleRows, 0) * std::max(m_columns, 0);
     const std::uint64_t grid = GridKey();
     // A drag draws its picture across cells: then every cell is drawn.
-    const bool reuse = m_paint.Kept() && !pending && !m_redrawAll && m_dragSource < 0 && m_drawnFirstRow >= 0 &&
-                       grid == m_drawnGrid && m_drawnCells.size() == static_cast<std::size_t>(slots);
+    const int keptRows = m_paint.KeptRows();
+    const bool reuse = keptRows > 0 && !pending && !m_redrawAll && m_dragSource < 0 && m_drawnFirstRow >= 0 &&
+                       grid == m_drawnGrid;
+    if (reuse && (keptRows < h || m_drawnHeight != h || m_drawnCells.size() != static_cast<std::size_t>(slots))) {
+        // The height changed: the cells the last picture held whole stay in their slots (the
+        // slots' places do not depend on the height); those it cut at its lower edge, and the
+        // slots it did not have, are drawn anew, empty ones too. Rows the last picture did not
+        // have get the background of the margins and gaps.
+        constexpr std::uint64_t kUnknown = ~std::uint64_t{0};  // no cell's key: drawn anew
+        m_drawnCells.resize(static_cast<std::size_t>(slots), kUnknown);
+        for (int t = 0; t < slots; ++t) {
+            const int bottom = CellArea(t).GetBottom();
+            if (bottom >= m_drawnHeight || std::min(bottom, h - 1) >= keptRows)
+                m_drawnCells[t] = kUnknown;
+        }
+        const std::uint32_t back = LXPaintBitmap::Rgb(kBack.Red(), kBack.Green(), kBack.Blue());
+        for (int y = keptRows; y < h; ++y)
+            std::fill_n(m_paint.Row(y), w, back);
+    }
 
     // The keys of the visible slots only: the work of a layout follows what is shown, not the
     // length of the list.
@@ -568,6 +588,7 @@ bool lxSideThumb::DrawRows()
                        m_dragMouseY + m_dragCellTop - m_dragStartY);
     m_drawnFirstRow = m_dragSource >= 0 ? -1 : firstRow;
     m_drawnGrid = grid;
+    m_drawnHeight = h;
     m_drawnCells = std::move(cells);
     m_redrawAll = false;
     app.m_thumbPainting = 0;

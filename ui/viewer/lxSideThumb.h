@@ -94,7 +94,7 @@ public:
     void OnKeyDown(wxKeyEvent& event);
 
     // The off-screen picture of the strip as last drawn.
-    const wxBitmap& StripBitmap() const { return m_paint.Bitmap(); }
+    wxBitmap StripBitmap() const { return m_paint.Picture(); }
     int FirstVisibleRow() const;
 
     // Grid state (read by tests and the drag code).
@@ -186,6 +186,7 @@ private:
     // slots (0 for a slot past the list's end). m_redrawAll: no cell is kept at the next layout.
     int m_drawnFirstRow = -1;
     std::uint64_t m_drawnGrid = 0;
+    int m_drawnHeight = 0;  // the height of the picture the cells were drawn in
     std::vector<std::uint64_t> m_drawnCells;
     bool m_redrawAll = true;
     std::uint64_t m_thumbnailsDrawn = 0;

@@ -141,9 +141,12 @@ public:
     void SetCropTool(LXCropBoxTool* tool) { m_cropTool = tool; }
     LXCropBoxTool* CropTool() const { return m_cropTool; }
     // The rendered view (for the tests and the benchmark).
-    const wxBitmap& Rendered() const { return m_paint.Bitmap(); }
+    wxBitmap Rendered() const { return m_paint.Picture(); }
     // Renders made so far (a paint that blits the kept bitmap makes none).
     std::uint64_t RenderCount() const { return m_renderCount; }
+    // The stretches that wrote the picture into the canvas (a pan's writes only what came in);
+    // a render after a change of the height alone that finds the picture where it was writes none.
+    std::uint64_t Stretches() const { return m_stretches; }
     // How many renders took a kept loupe instead of drawing it.
     std::uint64_t KeptLoupesTaken() const { return m_keptLoupesTaken; }
 
@@ -269,12 +272,18 @@ private:
     // Everything a render reads besides the pixels of the pictures' buffers: client size,
     // picture and record, zoom and scroll, overlays, the tools' boxes and the preferences.
     // withCentre false: all but the zoom centre (what the loupe drawn last may be moved for).
-    std::uint64_t RenderFingerprint(bool withCentre);
+    // withHeight false: all but the client's height (what a pane made shorter or taller keeps).
+    std::uint64_t RenderFingerprint(bool withCentre, bool withHeight = true);
 
     LXPaintBitmap m_paint;  // the bitmap of the last render and its pixels (the canvas)
     std::uint64_t m_renderCount = 0;
     bool m_inViewChange = false;
     std::uint64_t m_renderedPrint = 0;  // the fingerprint the bitmap was rendered with
+    std::uint64_t m_renderedPrintAnyHeight = 0;  // the same without the client's height
+    // The render under way differs from the last one in the client's height alone: where the
+    // stretch has the same map and the canvas kept its rows, the pixels are left as they are.
+    bool m_heightOnly = false;
+    std::uint64_t m_stretches = 0;
     bool m_renderStale = true;          // RefreshView since the last render
     // The loupe drawn last: its region's corner and whether a paint may move it for a new
     // region (a fresh render through RenderView alone draws it whole).

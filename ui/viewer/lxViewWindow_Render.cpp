@@ -209,7 +209,11 @@ bool lxViewWindow::PrepareBitmap()
     if (kept)
         return true;
     m_mayReuse = true;
+    // The fitted view only: a zoomed one samples a region whose height follows the pane's.
+    m_heightOnly = !m_renderStale && !app.m_livePreview && app.m_zoomLevel == 0 && m_paint.Bitmap().IsOk() &&
+                   !app.m_quitting && RenderFingerprint(true, false) == m_renderedPrintAnyHeight;
     const bool drawn = RenderView();
+    m_heightOnly = false;
     m_mayReuse = false;
     return drawn && m_paint.Bitmap().IsOk();
 }
@@ -377,11 +381,14 @@ void lxViewWindow::TakeKeptLoupe(KeptLoupe& kept, LXimage& loupe)
     ++m_keptLoupesTaken;
 }
 
-std::uint64_t lxViewWindow::RenderFingerprint(bool withCentre)
+std::uint64_t lxViewWindow::RenderFingerprint(bool withCentre, bool withHeight)
 {
     LXApp& app = wxGetApp();
     LXFingerprint f;
-    f.Add(GetClientSize());
+    const wxSize client = GetClientSize();
+    f.Add(client.x);
+    if (withHeight)
+        f.Add(client.y);
     f.Add(static_cast<int>(app.m_livePreview));
     const LXpicture* picture = TakePicture();
     f.Add(picture);
@@ -452,10 +459,11 @@ bool lxViewWindow::RenderView()
     if (app.m_livePreview && liveRecord == nullptr)
         return false;
     // The canvas keeps the last render's pixels: the stretch may move them (a pan), and the
-    // background is filled around what the stretch wrote.
-    if (!m_paint.Begin(m_xClient, m_yClient, this))
+    // background is filled around what the stretch wrote. A change of the height alone (the
+    // info bar shown or hidden below the view) keeps the rows both canvases have.
+    if (!m_paint.Begin(m_xClient, m_yClient, this, true))
         return false;
-    if (!m_paint.Kept())
+    if (m_paint.KeptRows() == 0)
         m_drawnMap = StretchMap{};
     m_stretched = false;
     m_haveStoredCrop = false;
@@ -516,6 +524,7 @@ bool lxViewWindow::RenderView()
     // the geometry, which a later paint then finds as they are.
     m_renderStale = false;
     m_renderedPrint = RenderFingerprint(true);
+    m_renderedPrintAnyHeight = RenderFingerprint(true, false);
     m_loupePrint = RenderFingerprint(false);
     return true;
 }
@@ -1171,6 +1180,14 @@ void lxViewWindow::BeginStretch(StretchRun& run)
     // same map and nothing was drawn over it; the two rows of the pane's edge at the top never
     // move into the picture.
     const StretchMap& map = run.map;
+    // Only the height changed, and the last render's stretch wrote the same map into rows the
+    // canvas kept: the picture is there as it is.
+    if (m_heightOnly && !m_overlaysDrawn && map == m_drawnMap && m_paint.KeptRows() >= map.dy0 + map.dh) {
+        run.moves = true;
+        run.tx = run.ty = 0;
+        return;
+    }
+    ++m_stretches;
     int tx = 0, ty = 0;
     run.moves = m_sourceMoves && m_paint.Kept() && !m_overlaysDrawn && map == m_drawnMap &&
                 CanvasMove(map.columns, m_sourceShiftX, tx) && CanvasMove(map.rows, m_sourceShiftY, ty) &&
@@ -1247,11 +1264,11 @@ void lxViewWindow::FillBackground()
     // Around the same rectangle of the last render, with nothing drawn over it since, the
     // background is still there.
     const std::array<int, 4> around = drawn ? std::array<int, 4>{m.dx0, m.dy0, m.dw, m.dh} : std::array<int, 4>{};
-    const bool still = m_paint.Kept() && !m_overlaysDrawn && m_filledAround == around;
+    // Kept rows of a canvas made taller or shorter have it too; the rows below them get it.
+    const bool same = !m_overlaysDrawn && m_filledAround == around;
+    const int from = !same ? 0 : m_paint.Kept() ? m_yClient : m_paint.KeptRows();
     m_filledAround = around;
-    if (still)
-        return;
-    for (int y = 0; y < m_yClient; ++y) {
+    for (int y = from; y < m_yClient; ++y) {
         std::uint32_t* row = m_paint.Row(y);
         if (!drawn || y < m.dy0 || y >= m.dy0 + m.dh) {
             std::fill_n(row, m_xClient, kBackground);
