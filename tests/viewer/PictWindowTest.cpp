@@ -604,7 +604,8 @@ TEST_F(PictWindowTest, RealSpaceClicksZoomAtEveryClickOfAQuickPair)
         sim.KeyUp(WXK_CONTROL);
         LXPumpEventsUntil([] { return false; }, 150);
         EXPECT_EQ(pane->m_zoomIndex, expected);
-        if (c.clicks == 2)
+        if (c.clicks == 2) {
             EXPECT_EQ(doubleClicks, 1) << "the pair did not come as a double click: the case shows nothing";
+        }
     }
 }
