@@ -1,0 +1,43 @@
+#pragma once
+// The standard dark calibration of the camera backs, carried out by the capture session
+// (LXCaptureSession::DarkCommand, LXCaptureSession::CaptureDarkFrame): the names of the
+// calibration files, the two dark capture commands and the averaged dark frame written as the
+// camera's dark file.
+//
+// The session runs them on the GUI thread. The camera's waits (the averaged frames' exposures)
+// answer the window meanwhile, as the run's device waits do (devices/LXWindowWaits.h): its
+// paints, timers and the window manager, not the user's input. The questions and the error box
+// are message boxes on the GUI thread (through the dialog sink); status texts go through the
+// session's notices. What the window itself shows around a calibration (a wait splash, the busy
+// cursor, its panes drawn again) it does through LXCalibrationWindow; without one nothing of it
+// is shown and the calibration is the same.
+
+#include <wx/string.h>
+
+class wxWindow;
+
+// The window's part of a calibration capture. GUI thread.
+class LXCalibrationWindow {
+public:
+    virtual ~LXCalibrationWindow() = default;
+    // Before a capture: the window's panes drawn again and its waiting events handled.
+    virtual void RefreshPanes() = 0;
+    // The window's waiting events handled (after a question was answered).
+    virtual void LetEventsRun() = 0;
+    // A wait splash of the application's bitmap slot, closing itself after timeoutMs unless
+    // closed before (by its slot).
+    virtual void ShowSplash(int bitmap, int timeoutMs) = 0;
+    virtual void CloseSplash(int bitmap) = 0;
+    // The busy cursor while the dark frame is captured and written.
+    virtual void Busy(bool on) = 0;
+    // True when a close arrived during the calibration: it is carried out once the calibration
+    // has returned, and no next capture is queued for it.
+    virtual bool CloseWaiting() const = 0;
+    // The window the message boxes belong to.
+    virtual wxWindow* BoxParent() = 0;
+};
+
+// The full path of the current camera's standard dark frame (signature: its adaptive dark
+// signature) for the ISO of the active capture preset, which the camera's parameters take over;
+// false without a camera (or without its parameter folder).
+bool LXBuildDarkFileName(wxString& path, bool signature);
