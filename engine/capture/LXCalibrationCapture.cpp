@@ -3,9 +3,12 @@
 #include "engine/capture/LXCalibrationCapture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,10 +23,12 @@
 #include "engine/capture/LXDarkSeries.h"
 #include "engine/devices/LXWindowWaits.h"
 #include "engine/settings/LXCaptureSet.h"
+#include "formats/processing/LXAdaptiveDark.h"
 #include "formats/processing/LXDarkFrameIO.h"
 #include "formats/processing/LXDarkSelect.h"
 #include "formats/processing/LXRowClamp.h"
 #include "formats/processing/LXlutBlock.h"
+#include "ground/platform/LXBeep.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXUserDialogs.h"
@@ -36,6 +41,7 @@ const char* const kLensCappedQuestion =
 // The wait splashes of the two dark commands.
 constexpr int kDarkCorrectSplash = 292;
 constexpr int kDarkWithoutReleaseSplash = 293;
+constexpr int kSignatureSplash = 290;
 constexpr int kSplashTimeoutMs = 6000;
 
 // The first four bytes of a note as a little-endian 32-bit integer.
@@ -91,6 +97,16 @@ public:
             m_window->CloseSplash(bitmap);
     }
     bool CloseWaiting() const { return m_window != nullptr && m_window->CloseWaiting(); }
+    // Without a window the series is waited for here, on the same ticks.
+    void WaitForSeries(const std::function<bool()>& tick)
+    {
+        if (m_window != nullptr) {
+            m_window->WaitForSeries(tick);
+            return;
+        }
+        while (!tick())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     int Box(const wxString& text, const wxString& caption, long style)
     {
         return LXMessageBox(text, caption, style, m_window != nullptr ? m_window->BoxParent() : nullptr);
@@ -185,6 +201,7 @@ bool LXCaptureSession::CaptureDarkFrame(bool noRelease, LXCalibrationWindow* win
     LXApp& app = wxGetApp();
     WindowPart part(window);
     part.RefreshPanes();
+    part.LetEventsRun();
     const LXCalibrationCamera cam = LXCurrentCalibrationCamera();
     if (!cam)
         return false;
@@ -337,4 +354,162 @@ bool LXCaptureSession::CaptureDarkFrame(bool noRelease, LXCalibrationWindow* win
     else
         Status(7, "Dark frame written: " + name);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The adaptive dark signature
+
+bool LXCaptureSession::CaptureDarkSignature(bool noSignature, LXCalibrationWindow* window)
+{
+    LXApp& app = wxGetApp();
+    WindowPart part(window);
+    part.RefreshPanes();
+    part.LetEventsRun();
+
+    const wxString body = wxString("To proceed, the camera lens must be capped and/or the camera shutter closed.\n") +
+                          "It is important that no light falls on the image sensor during this process.\n" +
+                          "This process can take up to 5 minutes. No further input is required after capture "
+                          "process begins.\n\n";
+    const LXCalibrationCamera cam = LXCurrentCalibrationCamera();
+    if (!cam)
+        return false;
+    wxString text;
+    if (noSignature) {
+        // Until then the captures fall back on the camera's standard dark frame, when it has one.
+        wxString fallback;
+        {
+            CaptureDarkContext context(app, *cam.record, *cam.params);
+            fallback = LXCorrectionWithoutSignature(context.ctx, LXHasStandardDark(context.ctx));
+        }
+        text = wxString("Lorvex did not find a calibration signature for the attached camera.\n") +
+               "Lorvex can create this signature file now.\n\n" + body +
+               "To create a signature file at a later date, go to the Capture \n" +
+               "menu and select: Capture Dynamic Signature \n\n" + "Until a signature file exists, " + fallback +
+               ".\n";
+    } else {
+        text = body;
+    }
+    text += "Capture Dark Signature file now?\n";
+    std::string code;
+    zpSensorCode(code);
+    // A sensor for which no adaptive signature exists takes no series: said at once, before any
+    // instruction to cap the lens, with the camera's captures left as they were.
+    {
+        AdaptiveDarkSignature probe;
+        int known = 0;
+        probe.Init(code.c_str(), known);
+        probe.Free();
+        if (known != 0) {
+            app.WriteHardwareLog(wxString::Format("Dark signature: the sensor \"%s\" takes none\n", code));
+            part.Box(wxString::Format("No dark signature can be captured for this camera: its sensor (\"%s\") "
+                                      "has none.\n\nIts captures are corrected with standard dark frames.",
+                                      code),
+                     "Dynamic Dark", kInfoBox);
+            return false;
+        }
+    }
+    if (part.Box(text, "Dynamic Dark", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE) != wxYES)
+        return false;
+
+    part.ShowSplash(kSignatureSplash);
+    zpCancelIo();
+    {
+        const LXWindowWaits answering(LXWaitAnswers::Window);
+        LXDeviceSleepMs(200);
+    }
+    DropQueuedCaptures();
+
+    // The series takes minutes on the large backs and owns the camera meanwhile: it runs beside
+    // the window, which meanwhile handles its own events (paints, the splash, a close) with its
+    // input held off. Each frame the series reads is counted in the status line with the
+    // information beep. A close (the close box, Exit, a termination request) stops the series at
+    // once: nothing of it is written, and the window then closes.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> framesRead{0}, framesInAll{0};
+    int series = 0;
+    bool stoppedByClose = false;
+    int framesDone = 0;
+    {
+        Status(7, "Capturing dark signature...");
+        std::thread runner([&, clamp = app.clampOnCapture != 0] {
+            series = zpDarkSignature(code, clamp, [&](int done, int total) {
+                framesInAll = total;
+                framesRead = done;
+            }, &stop);
+            finished = true;
+        });
+        part.WaitForSeries([&] {
+            if (part.CloseWaiting() && !stop.exchange(true)) {
+                stoppedByClose = true;
+                Status(7, "Stopping the dark signature series: the program closes");
+            }
+            const int read = framesRead.load();
+            if (read != framesDone && !stop) {
+                framesDone = read;
+                LXBeep(LXBeepKind::Information);
+                Status(7, wxString::Format("Capturing dark signature: frame %d of %d", read, framesInAll.load()));
+            }
+            return finished.load();
+        });
+        runner.join();
+        framesDone = framesRead.load();
+    }
+    if (stoppedByClose) {
+        const wxString told = wxString::Format("Dark signature series stopped by the close after %d of %d frames: "
+                                               "no signature was made",
+                                               framesDone, framesInAll.load());
+        app.WriteHardwareLog(told + "\n");
+        Status(7, told);
+        // The close goes on once this run has returned; nothing is to be told before it.
+        app.m_quitting = 1;
+        part.RefreshPanes();
+        part.CloseSplash(kSignatureSplash);
+        return false;
+    }
+    wxString failed;
+    if (series != 0) {
+        failed = wxString::Format("The dark signature series stopped: %s (%d).", zpParamStatusText(series), series);
+        app.WriteHardwareLog(wxString::Format("Dark signature series failed: %s (%d)\n", zpParamStatusText(series),
+                                              series));
+    }
+    // The signature is loaded for a test; after a failed series an older signature may still
+    // load (and stays in use), but the run is reported as failed all the same. What failed is
+    // said in the one box below.
+    int loaded = 2;
+    wxString loadError;
+    {
+        CaptureDarkContext context(app, *cam.record, *cam.params);
+        loaded = LoadDynamicDark(context.ctx, loadError);
+    }
+    if (loaded != 0) {
+        loadError.Replace("\f", "\n");
+        failed += (failed.empty() ? "" : "\n") + loadError;
+    }
+    const bool valid = series == 0 && loaded == 0;
+    if (valid) {
+        if (!noSignature && !part.CloseWaiting())
+            QueueCapture(false);
+        app.dynamicDark = 1;
+        cam.params->darkDynamic = 1;
+        const wxString made = wxString::Format("Dark signature captured for %s from %d frames: captures are corrected "
+                                               "with it",
+                                               LXLoadNarrow(cam.record->serial), framesDone);
+        Status(7, made);
+        app.WriteHardwareLog(made + "\n");
+    } else {
+        part.CloseSplash(kSignatureSplash);
+        // Captures go on all the same: the box says how they are corrected now.
+        wxString correction = "captures are corrected with the earlier signature, which still loads";
+        if (loaded != 0) {
+            CaptureDarkContext context(app, *cam.record, *cam.params);
+            correction = LXCorrectionWithoutSignature(context.ctx, LXHasStandardDark(context.ctx));
+        }
+        part.Box(wxString("PLEASE NOTE a valid signature file was not captured.\n") + "Until one is, " + correction +
+                     ".\n" + (failed.empty() ? wxString() : "\n" + failed),
+                 "Dynamic Dark", kInfoBox);
+    }
+    part.RefreshPanes();
+    part.CloseSplash(kSignatureSplash);
+    return valid;
 }

@@ -1,16 +1,19 @@
 #pragma once
-// The standard dark calibration of the camera backs, carried out by the capture session
-// (LXCaptureSession::DarkCommand, LXCaptureSession::CaptureDarkFrame): the names of the
-// calibration files, the two dark capture commands and the averaged dark frame written as the
-// camera's dark file.
+// The dark calibration of the camera backs, carried out by the capture session
+// (LXCaptureSession::DarkCommand, CaptureDarkFrame, CaptureDarkSignature): the names of the
+// calibration files, the two dark capture commands, the averaged dark frame written as the
+// camera's dark file, and the adaptive dark signature's series.
 //
-// The session runs them on the GUI thread. The camera's waits (the averaged frames' exposures)
+// The session runs them on the GUI thread, but for the signature's series of dark frames, which
+// runs on a thread beside the window while the window waits for it (WaitForSeries). The camera's waits (the averaged frames' exposures)
 // answer the window meanwhile, as the run's device waits do (devices/LXWindowWaits.h): its
 // paints, timers and the window manager, not the user's input. The questions and the error box
 // are message boxes on the GUI thread (through the dialog sink); status texts go through the
 // session's notices. What the window itself shows around a calibration (a wait splash, the busy
 // cursor, its panes drawn again) it does through LXCalibrationWindow; without one nothing of it
 // is shown and the calibration is the same.
+
+#include <functional>
 
 #include <wx/string.h>
 
@@ -20,7 +23,7 @@ class wxWindow;
 class LXCalibrationWindow {
 public:
     virtual ~LXCalibrationWindow() = default;
-    // Before a capture: the window's panes drawn again and its waiting events handled.
+    // The window's panes drawn again.
     virtual void RefreshPanes() = 0;
     // The window's waiting events handled (after a question was answered).
     virtual void LetEventsRun() = 0;
@@ -35,6 +38,10 @@ public:
     virtual bool CloseWaiting() const = 0;
     // The window the message boxes belong to.
     virtual wxWindow* BoxParent() = 0;
+    // While a dark signature series runs beside the window: the window handles its own events
+    // (paints, a close) but takes no command that would reach the camera, and calls tick about
+    // every 50 ms until tick returns true; then everything is as it was.
+    virtual void WaitForSeries(const std::function<bool()>& tick) = 0;
 };
 
 // The full path of the current camera's standard dark frame (signature: its adaptive dark

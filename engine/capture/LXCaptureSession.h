@@ -166,6 +166,11 @@ public:
     // (noRelease: the camera is not released for it). False without a camera, else true: a
     // failure is shown to the user in a box and leaves the camera's dark as it was.
     bool CaptureDarkFrame(bool noRelease, LXCalibrationWindow* window);
+    // Captures the adaptive dark signature of the current camera back, after asking the user
+    // (noSignature: the camera has none yet, and the question says how its captures are
+    // corrected meanwhile). A close that arrives during the series stops it: nothing is written.
+    // True when a signature was made and loads.
+    bool CaptureDarkSignature(bool noSignature, LXCalibrationWindow* window);
 
     // --- State ---------------------------------------------------------------------------------
     // The capture being received, the waiting presses, the N-shot run's position, the saving

@@ -3,11 +3,16 @@
 // makes for the camera's settings, and what the session asks of a window that shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "CalibrationTestSupport.h"
+#include "engine/capture/LXDarkSeries.h"
 #include "engine/capture/LXCalibrationCapture.h"
 #include "engine/capture/LXCaptureSession.h"
 
@@ -23,11 +28,19 @@ public:
     void ShowSplash(int bitmap, int) override { calls.push_back("splash " + std::to_string(bitmap)); }
     void CloseSplash(int bitmap) override { calls.push_back("close splash " + std::to_string(bitmap)); }
     void Busy(bool on) override { calls.push_back(on ? "busy" : "not busy"); }
-    bool CloseWaiting() const override { return closeWaiting; }
+    bool CloseWaiting() const override { return closeWaiting || (closeWhen && closeWhen()); }
     wxWindow* BoxParent() override { return nullptr; }
+    void WaitForSeries(const std::function<bool()>& tick) override
+    {
+        calls.push_back("series");
+        while (!tick())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 
     std::vector<std::string> calls;
     bool closeWaiting = false;
+    // A close that arrives once this holds.
+    std::function<bool()> closeWhen;
 };
 
 }  // namespace
@@ -149,9 +162,9 @@ TEST_F(SessionDarkCaptureTest, TheWindowsPartComesInOrderAndAWaitingCloseTakesNo
     };
     const Case cases[] = {
         {true, false,
-         {"splash 292", "refresh", "events", "busy", "not busy", "close splash 292"}, 1},
+         {"splash 292", "refresh", "events", "events", "busy", "not busy", "close splash 292"}, 1},
         {false, true,
-         {"refresh", "events", "busy", "splash 293", "close splash 293", "not busy"}, 0},
+         {"refresh", "events", "events", "busy", "splash 293", "close splash 293", "not busy"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.withRelease ? "with release" : "without release");
@@ -165,4 +178,46 @@ TEST_F(SessionDarkCaptureTest, TheWindowsPartComesInOrderAndAWaitingCloseTakesNo
         EXPECT_TRUE(wxFileName::FileExists(Folder() + "1234_1_1_00300d.tif"));
         EXPECT_EQ(app.CaptureCount(), c.captures);
     }
+}
+
+// A close that arrives while the signature series runs stops it after the frame under way: the
+// status line and the hardware log say how far it came, nothing of the series is written, no
+// capture is queued, and the program is marked as closing for the close to go on.
+TEST_F(SessionDarkCaptureTest, ACloseDuringTheSignatureSeriesStopsItAndWritesNothing)
+{
+    LXApp& app = wxGetApp();
+    const int handle = Connect("K4", "SIG1");
+    Params().siCameraIso = 400;
+    Params().siCameraHbin = 1;
+    app.dynamicDark = 0;
+    const std::uint32_t made = LXZpSimFramesMade(handle);
+    const int beeps = m_beeps;
+    m_status.clear();
+    RecordedCalibrationWindow window;
+    window.closeWhen = [this] {
+        return std::any_of(m_status.begin(), m_status.end(),
+                           [](const wxString& text) { return text.StartsWith("Capturing dark signature: frame 1 of"); });
+    };
+
+    EXPECT_FALSE(LXSession().CaptureDarkSignature(false, &window));
+    const bool closing = app.m_quitting != 0;
+    app.m_quitting = 0;
+
+    EXPECT_TRUE(closing);
+    EXPECT_EQ(Boxes("Dynamic Dark"), 1);  // the question only: a close is told nothing
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"refresh", "events", "splash 290", "series", "refresh",
+                                                      "close splash 290"}));
+    const std::uint32_t frames = LXZpSimFramesMade(handle) - made;
+    EXPECT_GE(frames, 1u);
+    EXPECT_GT(m_beeps, beeps);
+    ASSERT_FALSE(m_status.empty());
+    EXPECT_TRUE(m_status.back().StartsWith("Dark signature series stopped by the close after "))
+        << m_status.back();
+    EXPECT_TRUE(m_status.back().EndsWith("frames: no signature was made")) << m_status.back();
+    EXPECT_TRUE(HardwareLog().Contains("Dark signature series stopped by the close"));
+    for (const wxString& name : {LXMinExposureAccumName("SIG1"), LXRefExposureAccumName("SIG1"),
+                                 wxString("SIG1_1_4.ads"), wxString("SIG1_1_1.ads")})
+        EXPECT_FALSE(wxFileName::FileExists(Folder() + name)) << name;
+    EXPECT_EQ(app.dynamicDark, 0);
+    EXPECT_EQ(app.CaptureCount(), 0);
 }
