@@ -5,13 +5,14 @@
 // camera's dark file, and the adaptive dark signature's series.
 //
 // The session runs them on the GUI thread, but for the signature's series of dark frames, which
-// runs on a thread beside the window while the window waits for it (WaitForSeries). The camera's waits (the averaged frames' exposures)
-// answer the window meanwhile, as the run's device waits do (devices/LXWindowWaits.h): its
-// paints, timers and the window manager, not the user's input. The questions and the error box
-// are message boxes on the GUI thread (through the dialog sink); status texts go through the
-// session's notices. What the window itself shows around a calibration (a wait splash, the busy
-// cursor, its panes drawn again) it does through LXCalibrationWindow; without one nothing of it
-// is shown and the calibration is the same.
+// runs on a thread beside the window while the window waits for it (WaitForSeries). The
+// camera's waits (the averaged frames' exposures) answer the window meanwhile, as the run's
+// device waits do (devices/LXWindowWaits.h): its paints, timers and the window manager, not the
+// user's input. The questions and the error box are message boxes on the GUI thread (through
+// the dialog sink); status texts go through the session's notices. What the window itself shows
+// around a calibration (a wait splash, the busy cursor, its panes drawn again, its input held off
+// during a series) it does through LXCalibrationWindow; without one nothing of it is shown and
+// the calibration is the same.
 
 #include <functional>
 
