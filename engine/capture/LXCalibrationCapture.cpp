@@ -109,7 +109,7 @@ public:
     }
     int Box(const wxString& text, const wxString& caption, long style)
     {
-        return LXMessageBox(text, caption, style, m_window != nullptr ? m_window->BoxParent() : nullptr);
+        return m_window != nullptr ? m_window->Box(text, caption, style) : LXMessageBox(text, caption, style);
     }
 
 private:

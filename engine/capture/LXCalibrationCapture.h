@@ -18,8 +18,6 @@
 
 #include <wx/string.h>
 
-class wxWindow;
-
 // The window's part of a calibration capture. GUI thread.
 class LXCalibrationWindow {
 public:
@@ -37,8 +35,8 @@ public:
     // True when a close arrived during the calibration: it is carried out once the calibration
     // has returned, and no next capture is queued for it.
     virtual bool CloseWaiting() const = 0;
-    // The window the message boxes belong to.
-    virtual wxWindow* BoxParent() = 0;
+    // A message box over the window (LXMessageBox, through the dialog sink): what it returns.
+    virtual int Box(const wxString& text, const wxString& caption, long style) = 0;
     // While a dark signature series runs beside the window: the window handles its own events
     // (paints, a close) but takes no command that would reach the camera, and calls tick about
     // every 50 ms until tick returns true; then everything is as it was.

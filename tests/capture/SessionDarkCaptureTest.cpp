@@ -13,6 +13,7 @@
 
 #include "CalibrationTestSupport.h"
 #include "engine/capture/LXDarkSeries.h"
+#include "ground/platform/LXUserDialogs.h"
 #include "engine/capture/LXCalibrationCapture.h"
 #include "engine/capture/LXCaptureSession.h"
 
@@ -29,7 +30,10 @@ public:
     void CloseSplash(int bitmap) override { calls.push_back("close splash " + std::to_string(bitmap)); }
     void Busy(bool on) override { calls.push_back(on ? "busy" : "not busy"); }
     bool CloseWaiting() const override { return closeWaiting || (closeWhen && closeWhen()); }
-    wxWindow* BoxParent() override { return nullptr; }
+    int Box(const wxString& text, const wxString& caption, long style) override
+    {
+        return LXMessageBox(text, caption, style);
+    }
     void WaitForSeries(const std::function<bool()>& tick) override
     {
         calls.push_back("series");

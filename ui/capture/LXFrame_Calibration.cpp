@@ -17,6 +17,7 @@
 #include "engine/app/LXFrameIds.h"
 #include "engine/capture/LXCalibrationCapture.h"
 #include "engine/capture/LXCaptureRun.h"
+#include "ground/platform/LXUserDialogs.h"
 #include "ui/frame/LXFrame.h"
 #include "ui/frame/LXHandlerTrace.h"
 #include "ui/frame/LXSplashClose.h"
@@ -103,7 +104,7 @@ private:
 
 // The main window's part of a calibration that the capture session carries out: the panes drawn
 // again, the wait splashes, the busy cursor, a close put off until the calibration has returned,
-// the window as the boxes' parent, and the window's own loop while a signature series runs.
+// the boxes over the window, and the window's own loop while a signature series runs.
 class FrameCalibrationWindow final : public LXCalibrationWindow {
 public:
     explicit FrameCalibrationWindow(LXFrame& frame) : m_frame(frame) {}
@@ -138,7 +139,10 @@ public:
             m_busy.reset();
     }
     bool CloseWaiting() const override { return m_frame.CloseAfterCalibration(); }
-    wxWindow* BoxParent() override { return &m_frame; }
+    int Box(const wxString& text, const wxString& caption, long style) override
+    {
+        return LXMessageBox(text, caption, style, &m_frame);
+    }
     // The window's own loop runs while the series does, with its input held off.
     void WaitForSeries(const std::function<bool()>& tick) override
     {
