@@ -19,6 +19,7 @@
 #include "engine/capture/LXCaptureNotices.h"
 #include "engine/capture/LXCaptureRun.h"
 
+class LXCalibrationWindow;
 class LXMainWindow;
 class LXNShotRig;
 struct LXCaptureDescription;
@@ -154,6 +155,22 @@ public:
     void PutOffClose() { m_closeAfterPause = true; }
     // The window's close that waited for a step: called when the step has returned.
     void SetCloseAfterStep(std::function<void()> close) { m_closeAfterStep = std::move(close); }
+
+    // --- Calibration captures (capture/LXCalibrationCapture.cpp) -------------------------------
+    // The dark capture commands: Capture Dark (withRelease) asks first and shows a wait splash;
+    // Capture Dark w/o release needs a capture taken before. The camera's waiting capture is
+    // given up, the averaged dark frame captured and written, and the next capture queued unless
+    // a close waits. window: the window's part (null: none).
+    void DarkCommand(bool withRelease, LXCalibrationWindow* window);
+    // Captures an averaged dark frame, takes its levels and writes it as the camera's dark file
+    // (noRelease: the camera is not released for it). False without a camera, else true: a
+    // failure is shown to the user in a box and leaves the camera's dark as it was.
+    bool CaptureDarkFrame(bool noRelease, LXCalibrationWindow* window);
+    // Captures the adaptive dark signature of the current camera back, after asking the user
+    // (noSignature: the camera has none yet, and the question says how its captures are
+    // corrected meanwhile). A close that arrives during the series stops it: nothing is written.
+    // True when a signature was made and loads.
+    bool CaptureDarkSignature(bool noSignature, LXCalibrationWindow* window);
 
     // --- State ---------------------------------------------------------------------------------
     // The capture being received, the waiting presses, the N-shot run's position, the saving
