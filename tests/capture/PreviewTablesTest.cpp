@@ -247,6 +247,9 @@ TEST_F(PreviewTablesTest, APreviewIsMadeWithItsOwnRecordsTablesWhateverChangesAf
         LXpicture* picture = listed;
         if (c.afterReception)
             c.afterReception();
+        // The GUI thread keeps no tables of the capture's setting (a capture whose black level
+        // is measured at its reception has a setting of its own).
+        LXKeptDevelopTables().Clear();
         // The one that goes on is shown in the view: the capture's picture is the current one.
         app.m_currentPicture = app.FindPicture(picture->m_path);
         const ShownPreview shown = BuildAndShow(std::move(work), c.duringBuild);
@@ -254,7 +257,7 @@ TEST_F(PreviewTablesTest, APreviewIsMadeWithItsOwnRecordsTablesWhateverChangesAf
         EXPECT_TRUE(shown.thumbnail == plain.thumbnail);
 
         // The picture's tables, as the capture bar takes them once it is shown: its record's own,
-        // handed over by the preview, not built here.
+        // those the preview was made with, not built here.
         const std::size_t builds = LXKeptDevelopTables().Builds();
         ASSERT_EQ(LXKeptDevelopTables().Fill(*picture->m_header.m_params, app.m_developLuts), 0);
         EXPECT_EQ(LXKeptDevelopTables().Builds(), builds);
