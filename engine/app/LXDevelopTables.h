@@ -3,9 +3,11 @@
 //
 // Each capture, and each picture the capture bar takes its settings from, wants the lookup-table
 // block of its record's develop setting in the application's working block (m_developLuts). A
-// build takes a whole megabyte of table work; most pictures share their setting with the one
-// before. Here a block is built once per setting met lately, or taken over finished from the
-// thread that built it for a preview, and copied into the working block as the one build gave it.
+// block made afresh is a megabyte the system must map and clear (milliseconds, tens of them on a
+// loaded machine) before the build fills it; copying a kept block into the working one takes a
+// tenth of a millisecond, and most pictures share their setting with the one before. Here a block
+// is built once per setting met lately, or taken over finished from the thread that built it for
+// a preview, and copied into the working block as the one build gave it.
 //
 // A kept block is never changed: a setting not kept gets a block of its own. The working block
 // itself is another matter: other code rebuilds it in place, so it is filled from a kept block
