@@ -42,12 +42,18 @@ void LXDevelopTables::Keep(const LXlutKey& key, std::shared_ptr<const LXlutBlock
 
 std::int16_t LXDevelopTables::Fill(const PMTRS_STX& record, LXlutBlock& luts)
 {
-    std::int16_t code = 0;
-    const std::shared_ptr<const LXlutBlock> block = Tables(record, &code);
-    if (!block)
-        return BuildDevelopLuts(&record, &luts);  // the failing build leaves its earlier steps in luts
-    luts = *block;
-    return 0;
+    const LXlutKey key = LXlutKey::Of(record);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].key == key) {
+            const auto at = m_entries.begin() + static_cast<std::ptrdiff_t>(i);
+            std::rotate(m_entries.begin(), at, at + 1);
+            luts = *m_entries.front().block;
+            return 0;
+        }
+    // Built in place: the working block's pages are the program's already, a fresh block's are
+    // not (a failing build leaves its earlier steps in luts, as it always did).
+    ++m_builds;
+    return BuildDevelopLuts(&record, &luts);
 }
 
 void LXDevelopTables::Put(LXlutKey key, std::shared_ptr<const LXlutBlock> block)

@@ -5,9 +5,10 @@
 // block of its record's develop setting in the application's working block (m_developLuts). A
 // block made afresh is a megabyte the system must map and clear (milliseconds, tens of them on a
 // loaded machine) before the build fills it; copying a kept block into the working one takes a
-// tenth of a millisecond, and most pictures share their setting with the one before. Here a block
-// is built once per setting met lately, or taken over finished from the thread that built it for
-// a preview, and copied into the working block as the one build gave it.
+// tenth of a millisecond, and most pictures share their setting with the one before. Here the
+// blocks of the settings met lately are kept: taken over finished from the thread that built
+// them for a preview, or built when a setting is applied; the working block is filled from them
+// as the one build gave it, or, for a setting not kept, built in place as before.
 //
 // A kept block is never changed: a setting not kept gets a block of its own. The working block
 // itself is another matter: other code rebuilds it in place, so it is filled from a kept block
@@ -32,10 +33,11 @@ public:
     // Keeps a block another thread built for the setting of key and handed over finished (it is
     // never changed again): the next record of that setting takes it instead of a build.
     void Keep(const LXlutKey& key, std::shared_ptr<const LXlutBlock> block);
-    // Makes luts what BuildDevelopLuts(&record, &luts) makes it: the kept block's bytes, or, when
-    // the build fails, the build's own partial work in luts. The build's result.
+    // Makes luts what BuildDevelopLuts(&record, &luts) makes it: the kept block's bytes when the
+    // record's setting is kept, else the build itself, in luts (no block is made or kept). The
+    // build's result (0 for a kept block).
     std::int16_t Fill(const PMTRS_STX& record, LXlutBlock& luts);
-    // How many blocks were built here.
+    // How many builds were made here (blocks and fills).
     std::size_t Builds() const { return m_builds; }
     // Forgets every kept block.
     void Clear() { m_entries.clear(); }

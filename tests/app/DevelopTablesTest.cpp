@@ -70,27 +70,29 @@ std::unique_ptr<LXlutBlock> FreshTables(const PMTRS_STX& record)
 
 }  // namespace
 
-// Pictures of several settings in an order that comes back to earlier ones, with the working block
-// rebuilt by other code between some of them (as the view and the calibration do): after each
-// fill the block is what a fresh build of that picture's setting gives, and a setting is built
-// again only once it has left the few that are kept.
+// Pictures of several settings in an order that comes back to earlier ones, some of them kept (a
+// setting applied), with the working block rebuilt by other code between some of them (as the
+// view and the calibration do): after each fill the block is what a fresh build of that
+// picture's setting gives, copied when the setting is among the few kept, built in place when not.
 TEST(KeptDevelopTables, EachFillGivesTheFreshTablesOfItsSettingWhateverTheWorkingBlockHeld)
 {
     struct Step {
+        bool kept;           // the setting is applied (its block kept) rather than only filled
         char setting;
         char rebuiltBefore;  // the working block built for this setting by other code first (0: no)
         std::size_t builds;  // builds made so far
     };
     const Step steps[] = {
-        {'A', 0, 1},
-        {'A', 'B', 1},  // the same setting again after the block was rebuilt for another one
-        {'B', 0, 2},
-        {'A', 0, 2},
-        {'C', 0, 3},    // two kept: B goes
-        {'A', 'C', 3},
-        {'B', 'A', 4},
-        {'D', 0, 5},    // only the black level differs
-        {'A', 'D', 6},
+        {false, 'A', 0, 1},    // nothing kept: built in the working block
+        {true, 'A', 0, 2},
+        {false, 'A', 'B', 2},  // the same setting again after the block was rebuilt for another one
+        {true, 'B', 0, 3},
+        {false, 'A', 0, 3},
+        {true, 'C', 0, 4},     // two kept: B goes
+        {false, 'B', 'A', 5},
+        {false, 'A', 'C', 5},
+        {false, 'D', 'A', 6},  // only the black level differs
+        {false, 'C', 'D', 6},
     };
     LXDevelopTables tables(2);
     auto working = NewBlock();
@@ -102,8 +104,14 @@ TEST(KeptDevelopTables, EachFillGivesTheFreshTablesOfItsSettingWhateverTheWorkin
             ASSERT_EQ(BuildDevelopLuts(&other, working.get()), 0);
         }
         const PMTRS_STX record = TablesRecord(s.setting);
-        EXPECT_EQ(tables.Fill(record, *working), 0);
-        EXPECT_TRUE(SameDevelopTables(*working, *FreshTables(record)));
+        if (s.kept) {
+            const std::shared_ptr<const LXlutBlock> block = tables.Tables(record);
+            ASSERT_TRUE(block);
+            EXPECT_TRUE(SameDevelopTables(*block, *FreshTables(record)));
+        } else {
+            EXPECT_EQ(tables.Fill(record, *working), 0);
+            EXPECT_TRUE(SameDevelopTables(*working, *FreshTables(record)));
+        }
         EXPECT_EQ(tables.Builds(), s.builds);
     }
     // The settings do build different tables: the comparisons above could fail.
@@ -119,8 +127,10 @@ TEST(KeptDevelopTables, HandedOutBlocksNeverChangeAndAHandedOverBlockIsTakenAsBu
     const std::shared_ptr<const LXlutBlock> held = tables.Tables(a);
     ASSERT_TRUE(held);
     auto working = NewBlock();
-    for (char setting : {'B', 'C', 'D', 'B'})
+    for (char setting : {'B', 'C', 'D', 'B'}) {
+        ASSERT_TRUE(tables.Tables(TablesRecord(setting)));
         ASSERT_EQ(tables.Fill(TablesRecord(setting), *working), 0);
+    }
     EXPECT_TRUE(SameDevelopTables(*held, *FreshTables(a)));
     const std::shared_ptr<const LXlutBlock> again = tables.Tables(a);  // forgotten: built anew
     EXPECT_NE(again.get(), held.get());
@@ -135,12 +145,14 @@ TEST(KeptDevelopTables, HandedOutBlocksNeverChangeAndAHandedOverBlockIsTakenAsBu
     ASSERT_EQ(tables.Fill(c, *working), 0);
     EXPECT_EQ(tables.Builds(), builds);
     EXPECT_TRUE(SameDevelopTables(*working, *built));
-    // A capture whose black level differs is another setting: not the handed-over block.
+    // A capture whose black level differs is another setting: not the handed-over block, and
+    // built in the working block, not kept.
     PMTRS_STX dark = c;
     dark.siLit4095LvlDark = 12;
     ASSERT_EQ(tables.Fill(dark, *working), 0);
     EXPECT_EQ(tables.Builds(), builds + 1);
     EXPECT_TRUE(SameDevelopTables(*working, *FreshTables(dark)));
+    EXPECT_EQ(tables.Tables(c).get(), built.get());
 }
 
 // A setting whose build fails: the fill fails with the build's code and leaves in the working
