@@ -8,6 +8,7 @@
 
 #include "engine/app/LXFrameIds.h"
 #include "engine/app/LXApp.h"
+#include "engine/app/LXDevelopTables.h"
 #include "engine/settings/LXPresetDevelop.h"
 
 namespace {
@@ -65,8 +66,14 @@ bool LXApp::ApplyPresetToPicture(const LXcapturePreset* preset, int, bool keepCa
         return false;
     PMTRS_STX* camera = GetCurrentCamera().second;
     const LXdevelopPreset develop = LXDevelopPresetFromCapture(*preset);
-    if (!keepApplication)
-        ApplyDevelopSettingsNoLut(develop, m_developParams, m_developLuts, false);
+    if (!keepApplication) {
+        // The settings go into the record as they always do; the tables follow only when a
+        // setting changed and the tables of the new setting build whole, and then they are the
+        // ones kept for that setting: no block is made and cleared when nothing changed.
+        if (ApplyAppDevelopSettings(&develop, &m_developParams, nullptr, false))
+            if (const std::shared_ptr<const LXlutBlock> tables = LXKeptDevelopTables().Tables(m_developParams))
+                m_developLuts = *tables;
+    }
     if (!keepCamera && camera != nullptr) {
         if (!m_cameraLuts)
             m_cameraLuts = std::make_unique<LXlutBlock>();

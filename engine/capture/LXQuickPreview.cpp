@@ -20,6 +20,7 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
+#include "engine/app/LXDevelopTables.h"
 #include "engine/capture/LXCaptureNotices.h"
 #include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXQuickPreview.h"
@@ -172,13 +173,21 @@ int SetupPreviewHeader(LXpicture& picture, LXheader& preview, bool grey, const L
     return factor;
 }
 
+// Where the development of a preview takes its tables from: built from the record into a block
+// (build), or already built from a record of the same develop setting (built, read only; null
+// when that build failed, which fails the development as a failed build does).
+struct PreviewTables {
+    LXlutBlock* build = nullptr;
+    const LXlutBlock* built = nullptr;
+};
+
 // Preview steps 15 to 19 without the exchange: mosaic of source into the picture's display
 // image, the display image D, its development, the tone file and the thumbnail. 0, or the step
 // code with the failing call's own result in callResult. Reads nothing of the program but what
 // it is given, so that it runs on any thread.
 int BuildPreviewWith(LXpicture& picture, const LXimage& source, const PMTRS_STX& rec, LXimage& display, bool grey,
                      bool rgbSource, int& callResult, bool blackTakenOff, const LXPreviewSettings& settings,
-                     LXlutBlock& luts)
+                     const PreviewTables& luts)
 {
     LXheader preview;
     const int factor = SetupPreviewHeader(picture, preview, grey, settings);
@@ -201,7 +210,12 @@ int BuildPreviewWith(LXpicture& picture, const LXimage& source, const PMTRS_STX&
     callResult = display.SetupDisplay(preview, &crop, true);
     if (callResult != 0)
         return 22;
-    callResult = DevelopPreview(display, picture, picture.m_display, rec, luts, settings.separation);
+    if (luts.build != nullptr)
+        callResult = DevelopPreview(display, picture, picture.m_display, rec, *luts.build, settings.separation);
+    else if (luts.built != nullptr)
+        callResult = DevelopPreviewWith(display, picture, picture.m_display, rec, *luts.built, settings.separation, {});
+    else
+        callResult = -1;
     if (callResult != 0)
         return 23;
     ReadToneFile(&picture, display, settings.toneFolder);
@@ -216,7 +230,7 @@ int BuildPreview(LXpicture& picture, const LXimage& source, const PMTRS_STX& rec
                  bool rgbSource, int& callResult, bool blackTakenOff = false)
 {
     return BuildPreviewWith(picture, source, rec, display, grey, rgbSource, callResult, blackTakenOff,
-                            CurrentPreviewSettings(), wxGetApp().m_developLuts);
+                            CurrentPreviewSettings(), PreviewTables{&wxGetApp().m_developLuts, nullptr});
 }
 
 // The preview's results go from one picture into another: its sizes, reduced preview and
@@ -397,8 +411,8 @@ std::unique_ptr<LXQuickPreviewWork> PrepareQuickPreview(LXcapture* capture, int&
 
     int code = 0;
     int callResult = 0;
-    // 10. Lookup tables of the capture's record.
-    if (const int lutCode = BuildDevelopLuts(&rec, &app.m_developLuts); lutCode != 0) {
+    // 10. Lookup tables of the capture's record (a setting met lately is copied in, not built).
+    if (const int lutCode = LXKeptDevelopTables().Fill(rec, app.m_developLuts); lutCode != 0) {
         code = lutCode;
         callResult = 0;
     }
@@ -534,7 +548,6 @@ std::unique_ptr<LXQuickPreviewWork> PrepareQuickPreview(LXcapture* capture, int&
     picture.m_frameImage = frameImage;
     work->path = LXLoadNarrow(picture.m_path);
     work->settings = CurrentPreviewSettings();
-    work->luts = std::make_unique<LXlutBlock>(app.m_developLuts);
     work->grey = grey;
     work->blackTakenOff = !diag && !uncorrected;
     failed = 0;
@@ -584,12 +597,17 @@ void LXBuildQuickPreview(LXQuickPreviewWork& work)
     if (gate)
         gate();
     LXSubtractQuickPreview(work);
-    if (work.code != 0 || !work.luts || work.picture.m_header.m_params == nullptr)
+    if (work.code != 0 || work.picture.m_header.m_params == nullptr)
         return;
-    // The record the preview reads is the picture's own copy.
+    // The record the preview reads is the picture's own copy. Its tables are this thread's,
+    // kept across previews by develop setting: a block handed out is never changed again, so
+    // the showing may keep it for the GUI thread's tables while this thread goes on.
     const PMTRS_STX& rec = *work.picture.m_header.m_params;
+    thread_local LXlutCache tables;
+    work.lutKey = LXlutKey::Of(rec);
+    work.luts = tables.Tables(rec);
     work.code = BuildPreviewWith(work.picture, work.sample, rec, work.display, work.grey, false, work.callResult,
-                                 work.blackTakenOff, work.settings, *work.luts);
+                                 work.blackTakenOff, work.settings, PreviewTables{nullptr, work.luts.get()});
     if (work.code == 0)
         LXStoreNarrow(work.picture.m_display.m_name, work.path);
 }
@@ -610,6 +628,9 @@ void LXShowQuickPreview(std::unique_ptr<LXQuickPreviewWork> work)
     }
     LXpicture* listed = StillListed(*work);
     if (work->code == 0) {
+        // The picture's tables are now built: the capture bar taking its settings copies them in.
+        if (work->luts)
+            LXKeptDevelopTables().Keep(work->lutKey, work->luts);
         if (listed != nullptr)
             ExchangePreview(*listed, work->picture);
         // The view takes it while its picture is the current one: a picture the user went to

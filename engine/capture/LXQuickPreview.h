@@ -15,10 +15,10 @@
 #include <wx/string.h>
 
 #include "engine/capture/LXPreviewDark.h"
+#include "formats/processing/LXlutBlock.h"
 #include "ground/records/LXPictureRecords.h"
 
 struct LXcapture;
-struct LXlutBlock;
 struct PMTRS_STX;
 
 // What a preview takes of the program's settings: read on the GUI thread when the preview is
@@ -48,7 +48,11 @@ struct LXQuickPreviewWork {
     const std::uint16_t* frameSamples = nullptr;  // the frame's samples until they are read
     LXimage sample{true};       // the dark-corrected samples: the view's develop image
     LXimage display{false};     // the display image made from them
-    std::unique_ptr<LXlutBlock> luts;
+    // The tables of the record's develop setting the preview was developed with, and that
+    // setting's key: the building thread's, never changed once handed out, so the showing keeps
+    // them for the picture's tables (null: the build failed, or the preview was not built).
+    std::shared_ptr<const LXlutBlock> luts;
+    LXlutKey lutKey;
     LXPreviewSettings settings;
     bool grey = false;
     bool blackTakenOff = false;  // the dark levels are off the samples

@@ -30,6 +30,7 @@
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXUserDialogs.h"
 #include "formats/processing/LXlutBlock.h"
+#include "engine/app/LXDevelopTables.h"
 #include "engine/settings/LXCaptureSet.h"
 #include "ui/frame/LXPushText.h"
 
@@ -901,8 +902,10 @@ bool LXHorzZeph::UpdateFromPicture()
     }
     UpdateControls();
     UpdateExposureControls();
+    // The picture's tables: those of its develop setting, built once per setting (a fresh
+    // capture's by the thread that made its preview), copied in.
     if (luts != nullptr)
-        BuildDevelopLuts(params, luts);
+        LXKeptDevelopTables().Fill(*params, *luts);
     app.RefreshView(false);
     app.UpdateFrameTitle();
     return true;
