@@ -84,7 +84,7 @@ TEST(ReadoutCutTest, TheCutPictureHoldsTheSamplesOfItsArea)
         ASSERT_TRUE(fitted);
         EXPECT_EQ(frame.m_width, c.picW);
         EXPECT_EQ(frame.m_height, c.picH);
-        EXPECT_EQ(frame.m_pixelBytes, c.picW * c.picH * 2);
+        EXPECT_EQ(LXField(frame.m_pixelBytes), c.picW * c.picH * 2);
         std::vector<std::uint16_t> expected, got(frame.Samples16(), frame.Samples16() + c.picW * c.picH);
         for (int y = 0; y < c.picH; ++y)
             for (int x = 0; x < c.picW; ++x)
