@@ -18,6 +18,7 @@
 
 #include "engine/capture/LXCaptureNotices.h"
 #include "engine/capture/LXCaptureRun.h"
+#include "engine/capture/LXQhyCaptureRun.h"
 
 class LXCalibrationWindow;
 class LXMainWindow;
@@ -54,6 +55,7 @@ public:
     void SetNotices(LXCaptureNotices* notices) { m_notices = notices; }
     void SetBarReads(LXCaptureBarReads* bar) { m_bar = bar; }
     LXCaptureNotices* Notices() const { return m_notices; }
+    LXCaptureBarReads* BarReads() const { return m_bar; }
     // The main window the run's QHYCCD exposures and a close's saving wait go to (the run's rules
     // and counts need none); null: the application's.
     void SetWindow(LXMainWindow* window) { m_window = window; }
@@ -182,6 +184,8 @@ public:
     // Presses the last cancel took back, and what else the end of the run is to say.
     int cancelledPresses = 0;
     wxString runEndNote;
+    // The QHYCCD captures' run (its worker belongs to the window or other owner that requests them).
+    LXQhyCaptureRun qhy;
     // The last flats folder searched for a capture's flats.
     wxString lastFlatsFolder;
     // The adaptive dark signature whose absence the user was last told of: the start and every

@@ -11,6 +11,7 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/records/LXDates.h"
 #include "engine/capture/QHYCamera.h"
 #include "formats/files/LXFile.h"
@@ -114,7 +115,19 @@ void QHYCaptureData::RequestCapture(LXcapture* capture, Done&& done)
 void QHYCaptureData::SavePicture(std::shared_ptr<QHYSaveJob> job, Done&& done)
 {
     Task task;
-    task.work = [job] { QHYWriteSaveJob(*job); };
+    task.work = [job] {
+        QHYWriteSaveJob(*job);
+        QHYFlattenSaveJob(*job);
+    };
+    task.done = std::move(done);
+    task.usesCamera = false;
+    Queue(std::move(task));
+}
+
+void QHYCaptureData::RunWork(std::function<void()>&& work, Done&& done)
+{
+    Task task;
+    task.work = std::move(work);
     task.done = std::move(done);
     task.usesCamera = false;
     Queue(std::move(task));
@@ -290,4 +303,13 @@ void QHYWriteSaveJob(QHYSaveJob& job)
             return file.WriteTiff(temp, &job.header, job.frame.get()) == 0;
         }))
         throw std::runtime_error(fmt::format("Failed to save TIFF file to {}", std::string(job.path.utf8_str())));
+}
+
+void QHYFlattenSaveJob(QHYSaveJob& job)
+{
+    if (!job.flatten || !job.frame)
+        return;
+    job.flattened = FlattenPicture(*job.frame, job.header,
+                                   [](const wxString& text) { LXSession().PostStatus(7, text); });
+    job.frame.reset();
 }

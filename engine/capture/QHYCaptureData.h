@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 
 #include <wx/string.h>
 
+#include "formats/files/LXFlatten.h"
 #include "ground/records/LXPictureRecords.h"
 
 class LXMainWindow;
@@ -50,6 +52,11 @@ struct QHYSaveJob {
     std::int16_t greyView = 0;
     // The listed picture the job was made from: compared with the list's records, never followed.
     const LXpicture* picture = nullptr;
+    // Whether the save task also flattens the written file (when a flats file applies) and then
+    // frees the frame, so that no full frame is worked on or freed on the GUI thread; what the
+    // flattening did is in flattened (empty: nothing was tried).
+    bool flatten = false;
+    std::optional<LXFlattenResult> flattened;
 };
 
 class QHYCaptureData {
@@ -73,8 +80,10 @@ public:
 
     // A single-frame capture into the capture's settings.
     void RequestCapture(LXcapture* capture, Done&& done);
-    // The job's frame written as a TIFF file at the job's path.
+    // The job's frame written as a TIFF file at the job's path (and flattened when the job asks).
     void SavePicture(std::shared_ptr<QHYSaveJob> job, Done&& done);
+    // Work that needs no camera (a captured picture's view), run in queue order like a save.
+    void RunWork(std::function<void()>&& work, Done&& done);
     // A live stream, unless one runs: setup gets width, height and bits once the stream runs,
     // frame is called for each new frame, error once when the stream has ended (empty after a
     // normal stop).
@@ -122,3 +131,6 @@ bool LXMainWindowAlive(const LXMainWindow* frame);
 // The work of a save task, on the calling thread: the folder made (else "Invalid path"), the
 // header's time stamped, the frame written as TIFF. Throws std::runtime_error.
 void QHYWriteSaveJob(QHYSaveJob& job);
+// The flattening of a written save job's file, on the calling thread, when the job asks for it:
+// its status texts are posted to the capture session's status line; the frame is freed after.
+void QHYFlattenSaveJob(QHYSaveJob& job);
