@@ -18,6 +18,7 @@
 #include "SavingTestSupport.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXQhyTestCamera.h"
+#include "common/LXTestSupport.h"
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXQhyCaptureRun.h"
@@ -176,7 +177,7 @@ TEST_F(QhyEngineRun, ACaptureIsListedShownAndSavedWithTheCamerasScene)
     const std::vector<std::uint8_t> delivered = LXQhyLastSingleFrame(m_id);
     ASSERT_EQ(delivered.size(), static_cast<std::size_t>(w) * h * 2);
     // The shown picture's full-size image is the frame the camera delivered.
-    ASSERT_EQ(app.m_developImage.m_pixelBytes, static_cast<std::int32_t>(delivered.size()));
+    ASSERT_EQ(LXField(app.m_developImage.m_pixelBytes), static_cast<std::int32_t>(delivered.size()));
     EXPECT_EQ(std::memcmp(app.m_developImage.m_pixels, delivered.data(), delivered.size()), 0);
     EXPECT_GT(app.m_displayImage.m_width, 0) << "the view was put in place";
 

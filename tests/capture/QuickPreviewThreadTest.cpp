@@ -283,7 +283,7 @@ TEST_F(QuickPreviewThreadTest, LaterCapturesReuseTheBufferTheViewGaveUp)
         LXpicture* listed = List(*captures.back());
         std::unique_ptr<LXQuickPreviewWork> work = Prepare(*captures.back(), listed);
         ASSERT_TRUE(work);
-        used.push_back(work->sample.m_pixels);
+        used.push_back(LXField(work->sample.m_pixels));
         LXBuildQuickPreview(*work);
         ASSERT_EQ(work->code, 0);
         LXShowQuickPreview(std::move(work));
