@@ -18,35 +18,6 @@
 
 namespace {
 
-// Every table of two blocks, byte for byte (expCentre by its place in its own table).
-::testing::AssertionResult SameDevelopTables(const LXlutBlock& a, const LXlutBlock& b)
-{
-    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    const char* differs = nullptr;
-    if (!same(a.logTable, b.logTable) || !same(a.expTable, b.expTable))
-        differs = "log/exp tables";
-    else if ((a.expCentre == nullptr) != (b.expCentre == nullptr) ||
-             (a.expCentre != nullptr && (a.expCentre - a.expTable) != (b.expCentre - b.expTable)))
-        differs = "expCentre";
-    else if (!same(a.gamma8, b.gamma8) || !same(a.gamma16, b.gamma16))
-        differs = "gamma";
-    else if (!same(a.toneGamma8, b.toneGamma8) || !same(a.toneGamma16, b.toneGamma16))
-        differs = "toneGamma";
-    else if (!same(a.toneRatio, b.toneRatio))
-        differs = "toneRatio";
-    else if (!same(a.chromaAxes, b.chromaAxes))
-        differs = "chromaAxes";
-    else if (!same(a.hueSectorMap, b.hueSectorMap))
-        differs = "hueSectorMap";
-    else if (!same(a.sectorMatrices, b.sectorMatrices))
-        differs = "sectorMatrices";
-    else if (!same(a.whiteLevels, b.whiteLevels) || a.sectorCount != b.sectorCount)
-        differs = "white levels or sector count";
-    if (differs)
-        return ::testing::AssertionFailure() << differs << " differ";
-    return ::testing::AssertionSuccess();
-}
-
 // Develop settings of pictures, each building other tables.
 PMTRS_STX TablesRecord(char setting)
 {

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "QuickPreviewTestSupport.h"
 #include "common/LXTestSupport.h"
 #include "engine/app/LXApp.h"
 #include "engine/app/LXDevelopTables.h"
@@ -26,17 +26,6 @@
 #include "processing/DevelopFixtures.h"
 
 namespace {
-
-constexpr int kTablesFrameW = 1600, kTablesFrameH = 1200;  // the simulated back's frame
-
-std::vector<std::uint16_t> TablesFrame(std::uint32_t seed)
-{
-    std::vector<std::uint16_t> frame(static_cast<std::size_t>(kTablesFrameW) * kTablesFrameH);
-    std::mt19937 random(seed);
-    for (auto& s : frame)
-        s = static_cast<std::uint16_t>(random() % 4096);
-    return frame;
-}
 
 // The two develop settings of the captures: the camera's, and another white balance and gamma.
 PMTRS_STX SettingRecord(bool other)
@@ -57,16 +46,6 @@ PMTRS_STX SettingRecord(bool other)
     return rec;
 }
 
-bool SameBlocks(const LXlutBlock& a, const LXlutBlock& b)
-{
-    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    return same(a.logTable, b.logTable) && same(a.expTable, b.expTable) && same(a.gamma8, b.gamma8) &&
-           same(a.gamma16, b.gamma16) && same(a.toneGamma8, b.toneGamma8) && same(a.toneGamma16, b.toneGamma16) &&
-           same(a.toneRatio, b.toneRatio) && same(a.chromaAxes, b.chromaAxes) &&
-           same(a.hueSectorMap, b.hueSectorMap) && same(a.sectorMatrices, b.sectorMatrices) &&
-           same(a.whiteLevels, b.whiteLevels) && a.sectorCount == b.sectorCount;
-}
-
 // What a shown preview left: the view's display image and the listed picture's thumbnail.
 struct ShownPreview {
     std::vector<std::uint8_t> display, thumbnail;
@@ -74,75 +53,18 @@ struct ShownPreview {
 
 }  // namespace
 
-class PreviewTablesTest : public LXTempDirTest {
+class PreviewTablesTest : public QuickPreviewTest {
 protected:
-    void SetUp() override
-    {
-        LXTempDirTest::SetUp();
-        LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        m_params = app.m_developParams;
-        app.m_toneFolder = m_root + "/tone/";
-        app.CreatePictureList();
-        app.CreateCaptureList();
-        app.dynamicDark = 0;
-        app.clampOnCapture = 0;
-        app.m_diagnosticBits = 0;
-        app.m_separationMode = 0;
-        app.m_thumbMaxSize = 128;
-        LXZpSimReset();
-        ASSERT_GE(LXZpSimAttach("R8068", "SIM0001", 3), 0);
-        ASSERT_EQ(zpOpenCamera(), 0);
-        zpParamCamera();
-        ASSERT_NE(zpCurrentParams(), nullptr);
-        m_dialogs.Clear();  // "Parameter file not found - new file created."
-    }
-
-    void TearDown() override
-    {
-        LXApp& app = wxGetApp();
-        zpCloseFirewire();
-        LXZpSimReset();
-        app.DestroyCaptureList();
-        app.DestroyPictureList();
-        app.m_developImage.Clear();
-        app.m_displayImage.Clear();
-        app.m_developParams = m_params;
-        static_cast<lxStatePrefs&>(app) = m_prefs;
-        m_dialogs.Uninstall();
-        LXTempDirTest::TearDown();
-    }
-
     // A capture of the frame with the setting's record, listed as the reception lists it (the
     // current picture), and the first half of its preview.
     std::unique_ptr<LXQuickPreviewWork> Received(const std::vector<std::uint16_t>& samples, bool otherSetting,
                                                  LXpicture*& listed)
     {
         LXApp& app = wxGetApp();
-        auto capture = std::make_unique<LXcapture>();
+        std::unique_ptr<LXcapture> capture =
+            PreviewCapture(samples, SettingRecord(otherSetting), m_root + "/t" + std::to_string(++m_count) + ".dng");
         LXpicture& picture = capture->m_picture;
-        LXheader& h = picture.m_header;
-        h.m_width = kTablesFrameW;
-        h.m_height = kTablesFrameH;
-        h.m_samplesPerPixel = 1;
-        h.m_bitsPerPixel = 16;
-        h.m_bytesPerSample = 2;
-        h.m_kind = 1;
-        h.m_cropWidth = kTablesFrameW;
-        h.m_cropHeight = kTablesFrameH;
-        const PMTRS_STX rec = SettingRecord(otherSetting);
-        h.m_params = LXNewParams(&rec);
-        LXStoreNarrow(picture.m_path, m_root + "/t" + std::to_string(++m_count) + ".dng");
-        auto frame = std::make_unique<LXimage>(true);
-        frame->m_samplesPerPixel = 1;
-        frame->m_bits = 16;
-        frame->m_bytesPerSample = 2;
-        frame->m_width = kTablesFrameW;
-        frame->m_height = kTablesFrameH;
-        frame->m_pixelBytes = static_cast<std::int32_t>(samples.size() * 2);
-        frame->m_pixels = new std::uint8_t[samples.size() * 2];
-        std::memcpy(frame->m_pixels, samples.data(), samples.size() * 2);
-        picture.m_frameImage = frame.get();
+        std::unique_ptr<LXimage> frame(picture.m_frameImage);
         std::unique_ptr<LXQuickPreviewWork> work = LXPrepareQuickPreview(capture.get());
         for (const LXDialogRequest& r : m_dialogs.Requests())
             ADD_FAILURE() << r.caption << ": " << r.text;
@@ -184,8 +106,6 @@ protected:
         return shown;
     }
 
-    lxStatePrefs m_prefs{};
-    PMTRS_STX m_params{};
     int m_count = 0;
     std::vector<std::unique_ptr<LXimage>> m_frames;
 };
@@ -197,7 +117,7 @@ protected:
 TEST_F(PreviewTablesTest, APreviewIsMadeWithItsOwnRecordsTablesWhateverChangesAfterItsReception)
 {
     LXApp& app = wxGetApp();
-    const std::vector<std::uint16_t> frame = TablesFrame(23);
+    const std::vector<std::uint16_t> frame = RandomPreviewFrame(23);
     const PMTRS_STX other = SettingRecord(true);
     LXcapturePreset otherPreset;
     std::memset(static_cast<void*>(&otherPreset), 0, sizeof otherPreset);
@@ -263,7 +183,7 @@ TEST_F(PreviewTablesTest, APreviewIsMadeWithItsOwnRecordsTablesWhateverChangesAf
         EXPECT_EQ(LXKeptDevelopTables().Builds(), builds);
         auto fresh = NewBlock();
         ASSERT_EQ(BuildDevelopLuts(picture->m_header.m_params, fresh.get()), 0);
-        EXPECT_TRUE(SameBlocks(app.m_developLuts, *fresh));
+        EXPECT_TRUE(SameDevelopTables(app.m_developLuts, *fresh));
     }
     EXPECT_TRUE(m_dialogs.Requests().empty());
 }

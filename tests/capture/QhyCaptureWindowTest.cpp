@@ -328,24 +328,5 @@ TEST_F(QhyCaptureWindow, ASavedCaptureHoldsTheSceneAsAnOutsideReaderSeesIt)
 
     const std::vector<std::uint8_t> delivered = LXQhyLastSingleFrame(m_id);
     ASSERT_EQ(delivered.size(), saved.size() * 2);
-    std::size_t differing = 0, outsideNoise = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * w + x;
-            const int got = saved[i];
-            const int read = delivered[2 * i] | delivered[2 * i + 1] << 8;
-            const int scene = static_cast<int>(LXQhySimSceneLevel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                                                  static_cast<std::uint32_t>(w),
-                                                                  static_cast<std::uint32_t>(h), -1, ms * 1000.0));
-            if (got != read && ++differing <= 5)
-                ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the camera delivered " << read;
-            if ((got < scene || got > scene + 63) && ++outsideNoise <= 5)
-                ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the scene " << scene;
-        }
-    EXPECT_EQ(differing, 0u);
-    EXPECT_EQ(outsideNoise, 0u);
-    // The chart is there: its mid grey lies well above the dark level and below its white.
-    const int midGrey = saved[static_cast<std::size_t>(h * 7 / 8) * w + w / 2];
-    EXPECT_GT(midGrey, 300 + 0.15 * kLXQhySimWhite);
-    EXPECT_LT(midGrey, 300 + 0.25 * kLXQhySimWhite + 63);
+    ExpectTheCamerasScene(saved, delivered, w, h, ms);
 }

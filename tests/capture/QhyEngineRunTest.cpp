@@ -32,31 +32,12 @@
 
 namespace {
 
-class QhyEngineRun : public SavingTest {
+class QhyEngineRun : public QhySessionTest<SavingTest> {
 protected:
     void SetUp() override
     {
-        SavingTest::SetUp();
-        LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        m_dialogs.Install();
-        LXSetDeviceClockSpeed(20);
-        LXQhyClearDevices();
-        app.CreateCaptureList();
-        LXSetBeepHook([this](LXBeepKind) { ++m_beeps; });
-        LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
-        LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
-        LXUseCaptureFileSettings(app, Base(), m_root);
-        LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
-        app.saveRawOnCapture = 0;
-        app.m_useNShotTable = 0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        app.m_livePreview = 0;
-        app.m_liveStopping = 0;
+        QhySessionTest<SavingTest>::SetUp();
         LXRunState& runState = LXSession().runState;
-        runState.tripleShot = 0;
-        runState.nshotStop = 0;
         runState.nshotTotal = 1;
         runState.nshotTaken = 1;
         runState.nshotSaved = 0;
@@ -64,7 +45,6 @@ protected:
 
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
         // The owner goes: the workers retire (what they still post finds no owner), then the
         // camera goes.
         m_ownerHere = false;
@@ -72,29 +52,7 @@ protected:
         EXPECT_TRUE(LXPumpPendingEvents());
         m_worker.reset();
         EXPECT_TRUE(LXPumpPendingEvents());
-        app.SetQHYCamera(nullptr);
-        app.m_cameraHasBinning = 0;
-        LXQhyClearDevices();
-        app.DestroyCaptureList();
-        static_cast<lxStatePrefs&>(app) = m_prefs;
-        app.m_livePreview = 0;
-        app.m_liveStopping = 0;
-        LXSession().runState.nshotStop = 0;
-        LXSetBeepHook(nullptr);
-        LXSetFreeMemoryProvider(nullptr);
-        LXSetDeviceClockSpeed(1);
-        m_dialogs.Uninstall();
-        SavingTest::TearDown();
-    }
-
-    wxString Base() const { return m_root + "/shoot/"; }
-
-    void Register(const LXQhyDevice& device)
-    {
-        LXQhyAddDevice(device);
-        m_id = device.id;
-        wxGetApp().SetQHYCamera(LXOpenSimulatedQhy(device.id));
-        ASSERT_NE(wxGetApp().GetQHYCamera(), nullptr);
+        QhySessionTest<SavingTest>::TearDown();
     }
 
     // A capture requested of the session's QHYCCD run; each outcome the workers post goes on to
@@ -136,9 +94,6 @@ protected:
     std::unique_ptr<QHYCaptureData> m_worker;
     bool m_ownerHere = true;
     bool m_goneBeforeView = false;
-    std::string m_id;
-    int m_beeps = 0;
-    lxStatePrefs m_prefs{};
 };
 
 }  // namespace
@@ -185,26 +140,7 @@ TEST_F(QhyEngineRun, ACaptureIsListedShownAndSavedWithTheCamerasScene)
     ASSERT_TRUE(LXNamePicture(reread, files[0]));
     std::vector<std::uint16_t> saved(static_cast<std::size_t>(w) * h);
     ASSERT_EQ(app.FileServices().ReadRawData(&reread, saved.data(), saved.size() * 2), 0);
-    std::size_t differing = 0, outsideNoise = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * w + x;
-            const int got = saved[i];
-            const int read = delivered[2 * i] | delivered[2 * i + 1] << 8;
-            const int scene = static_cast<int>(LXQhySimSceneLevel(static_cast<std::uint32_t>(x),
-                                                                  static_cast<std::uint32_t>(y),
-                                                                  static_cast<std::uint32_t>(w),
-                                                                  static_cast<std::uint32_t>(h), -1, ms * 1000.0));
-            if (got != read && ++differing <= 5)
-                ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the camera delivered " << read;
-            if ((got < scene || got > scene + 63) && ++outsideNoise <= 5)
-                ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the scene " << scene;
-        }
-    EXPECT_EQ(differing, 0u);
-    EXPECT_EQ(outsideNoise, 0u);
-    const int midGrey = saved[static_cast<std::size_t>(h * 7 / 8) * w + w / 2];
-    EXPECT_GT(midGrey, 300 + 0.15 * kLXQhySimWhite);
-    EXPECT_LT(midGrey, 300 + 0.25 * kLXQhySimWhite + 63);
+    ExpectTheCamerasScene(saved, delivered, w, h, ms);
 }
 
 // A capture the run cannot list is abandoned: its messages in order, the capture list empty, no

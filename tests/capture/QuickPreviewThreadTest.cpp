@@ -12,11 +12,11 @@
 #include <future>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "QuickPreviewTestSupport.h"
 #include "ShownPicturesNotices.h"
 #include "common/LXTestSupport.h"
 #include "engine/app/LXApp.h"
@@ -31,9 +31,6 @@
 #include "processing/DevelopFixtures.h"
 
 namespace {
-
-constexpr int kPreviewW = 1600, kPreviewH = 1200;  // the simulated back's frame
-
 
 // A preview held on the thread that builds it until the test lets it go.
 class HeldPreview {
@@ -55,38 +52,15 @@ public:
     std::atomic<bool> released{false};
 };
 
-std::vector<std::uint16_t> RandomFrame(std::uint32_t seed)
-{
-    std::vector<std::uint16_t> frame(static_cast<std::size_t>(kPreviewW) * kPreviewH);
-    std::mt19937 random(seed);
-    for (auto& s : frame)
-        s = static_cast<std::uint16_t>(random() % 4096);
-    return frame;
-}
-
 }  // namespace
 
-class QuickPreviewThreadTest : public LXTempDirTest {
+class QuickPreviewThreadTest : public QuickPreviewTest {
 protected:
     void SetUp() override
     {
-        LXTempDirTest::SetUp();
-        LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        app.m_toneFolder = m_root + "/tone/";
-        app.CreatePictureList();
-        app.CreateCaptureList();
-        app.dynamicDark = 0;
-        app.clampOnCapture = 0;
-        app.m_diagnosticBits = 0;
-        app.m_separationMode = 0;
-        app.m_thumbMaxSize = 128;
-        LXZpSimReset();
-        ASSERT_GE(LXZpSimAttach("R8068", "SIM0001", 3), 0);
-        ASSERT_EQ(zpOpenCamera(), 0);
-        zpParamCamera();
-        ASSERT_NE(zpCurrentParams(), nullptr);
-        m_dialogs.Clear();  // "Parameter file not found - new file created."
+        QuickPreviewTest::SetUp();
+        if (HasFatalFailure())
+            return;
         LXSession().SetNotices(&m_notices);
     }
 
@@ -99,15 +73,7 @@ protected:
         app.ReapEndedThreads();
         LXSession().SetNotices(nullptr);
         app.m_shuttingDown = 0;
-        zpCloseFirewire();
-        LXZpSimReset();
-        app.DestroyCaptureList();
-        app.DestroyPictureList();
-        app.m_developImage.Clear();
-        app.m_displayImage.Clear();
-        static_cast<lxStatePrefs&>(app) = m_prefs;
-        m_dialogs.Uninstall();
-        LXTempDirTest::TearDown();
+        QuickPreviewTest::TearDown();
     }
 
     // A capture of the frame, described as a reception describes it: one plane of 16-bit
@@ -115,17 +81,6 @@ protected:
     std::unique_ptr<LXcapture> Capture(const std::vector<std::uint16_t>& samples, int xTaps, int yTaps,
                                        const std::vector<int>& levels, const std::string& name)
     {
-        auto capture = std::make_unique<LXcapture>();
-        LXpicture& picture = capture->m_picture;
-        LXheader& h = picture.m_header;
-        h.m_width = kPreviewW;
-        h.m_height = kPreviewH;
-        h.m_samplesPerPixel = 1;
-        h.m_bitsPerPixel = 16;
-        h.m_bytesPerSample = 2;
-        h.m_kind = 1;
-        h.m_cropWidth = kPreviewW;
-        h.m_cropHeight = kPreviewH;
         // The camera's develop settings, as the description of a capture gives them.
         PMTRS_STX rec = MakeCameraRecord();
         rec.siXtaps = static_cast<std::uint8_t>(xTaps);
@@ -136,19 +91,8 @@ protected:
         rec.siLit4095LvlDark = static_cast<std::int16_t>(levels[0]);
         for (std::size_t k = 0; k < levels.size(); ++k)
             rec.siLit4095LvlDarkQ[k] = static_cast<std::int16_t>(levels[k]);
-        h.m_params = LXNewParams(&rec);
-        LXStoreNarrow(picture.m_path, m_root + "/" + name);
-        auto* frame = new LXimage(true);
-        frame->m_samplesPerPixel = 1;
-        frame->m_bits = 16;
-        frame->m_bytesPerSample = 2;
-        frame->m_width = kPreviewW;
-        frame->m_height = kPreviewH;
-        frame->m_pixelBytes = static_cast<std::int32_t>(samples.size() * 2);
-        frame->m_pixels = new std::uint8_t[samples.size() * 2];
-        std::memcpy(frame->m_pixels, samples.data(), samples.size() * 2);
-        capture->m_settings.m_frame = frame;
-        picture.m_frameImage = frame;
+        std::unique_ptr<LXcapture> capture = PreviewCapture(samples, rec, m_root + "/" + name);
+        capture->m_settings.m_frame = capture->m_picture.m_frameImage;
         return capture;
     }
 
@@ -177,7 +121,6 @@ protected:
     }
 
     ShownPictures m_notices;
-    lxStatePrefs m_prefs{};
 };
 
 // The dark comes off every sample as plain arithmetic says (one level, or one per tap of the
@@ -200,7 +143,7 @@ TEST_F(QuickPreviewThreadTest, BothHalvesGiveThePlainArithmeticAndTheShowingInst
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::uint16_t> frame = RandomFrame(static_cast<std::uint32_t>(11 + n));
+        const std::vector<std::uint16_t> frame = RandomPreviewFrame(static_cast<std::uint32_t>(11 + n));
         const std::string name = "p" + std::to_string(++n) + ".dng";
         std::unique_ptr<LXcapture> capture = Capture(frame, c.xTaps, c.yTaps, c.levels, name);
         LXpicture* listed = List(*capture);
@@ -214,11 +157,11 @@ TEST_F(QuickPreviewThreadTest, BothHalvesGiveThePlainArithmeticAndTheShowingInst
         EXPECT_EQ(frameRead.wait_for(std::chrono::seconds(0)), std::future_status::ready);
         // The samples with the dark off.
         std::vector<std::uint16_t> plain(frame.size());
-        const int partW = kPreviewW / c.xTaps, partH = kPreviewH / c.yTaps;
-        for (int y = 0; y < kPreviewH; ++y)
-            for (int x = 0; x < kPreviewW; ++x) {
+        const int partW = kPreviewFrameW / c.xTaps, partH = kPreviewFrameH / c.yTaps;
+        for (int y = 0; y < kPreviewFrameH; ++y)
+            for (int x = 0; x < kPreviewFrameW; ++x) {
                 const int tap = std::min(y / partH, c.yTaps - 1) * c.xTaps + std::min(x / partW, c.xTaps - 1);
-                const std::size_t i = static_cast<std::size_t>(y) * kPreviewW + x;
+                const std::size_t i = static_cast<std::size_t>(y) * kPreviewFrameW + x;
                 plain[i] = static_cast<std::uint16_t>(std::max(frame[i] - c.levels[static_cast<std::size_t>(tap)], 0));
             }
         ASSERT_GE(LXField(work->sample.m_pixelBytes), static_cast<std::int32_t>(plain.size() * 2));
@@ -243,7 +186,7 @@ TEST_F(QuickPreviewThreadTest, BothHalvesGiveThePlainArithmeticAndTheShowingInst
         corrected.m_pixels = reinterpret_cast<std::uint8_t*>(plain.data());
         corrected.m_pixelBytes = static_cast<std::int32_t>(plain.size() * 2);
         LXimage reduced(true);
-        const int factor = (std::max(kPreviewW, kPreviewH) + app.m_applPane - 1) / app.m_applPane;
+        const int factor = (std::max(kPreviewFrameW, kPreviewFrameH) + app.m_applPane - 1) / app.m_applPane;
         const int mosaic = MakePreviewMosaic(corrected, expected, reduced, factor);
         corrected.m_pixels = nullptr;  // the vector's
         ASSERT_EQ(mosaic, 0);
@@ -275,7 +218,7 @@ TEST_F(QuickPreviewThreadTest, BothHalvesGiveThePlainArithmeticAndTheShowingInst
 // full-frame buffer is made.
 TEST_F(QuickPreviewThreadTest, LaterCapturesReuseTheBufferTheViewGaveUp)
 {
-    const std::vector<std::uint16_t> frame = RandomFrame(5);
+    const std::vector<std::uint16_t> frame = RandomPreviewFrame(5);
     std::vector<const std::uint8_t*> used;
     std::vector<std::unique_ptr<LXcapture>> captures;
     for (int k = 0; k < 4; ++k) {
@@ -313,7 +256,7 @@ TEST_F(QuickPreviewThreadTest, APictureClosedOrAProgramClosingDuringTheBuildIsLe
         {"the program closes", During::ProgramClosing, false, {}},
     };
     LXApp& app = wxGetApp();
-    const std::vector<std::uint16_t> frame = RandomFrame(9);
+    const std::vector<std::uint16_t> frame = RandomPreviewFrame(9);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

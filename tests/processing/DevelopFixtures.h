@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ground/records/PMTRS_STX.h"
 #include "formats/processing/LXImageViews.h"
 #include "formats/processing/LXlutBlock.h"
@@ -51,6 +53,40 @@ inline PMTRS_STX MakeCameraRecord()
 inline std::unique_ptr<LXlutBlock> NewBlock()
 {
     return std::make_unique<LXlutBlock>();
+}
+
+// Every table of two blocks, byte for byte (expCentre by its place in its own table), and the
+// count of hue sectors; a failure names the first tables that differ.
+inline ::testing::AssertionResult SameDevelopTables(const LXlutBlock& a, const LXlutBlock& b)
+{
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    const char* differs = nullptr;
+    if (!same(a.logTable, b.logTable))
+        differs = "logTable";
+    else if (!same(a.expTable, b.expTable))
+        differs = "expTable";
+    else if ((a.expCentre == nullptr) != (b.expCentre == nullptr) ||
+             (a.expCentre != nullptr && (a.expCentre - a.expTable) != (b.expCentre - b.expTable)))
+        differs = "expCentre";
+    else if (!same(a.gamma8, b.gamma8) || !same(a.gamma16, b.gamma16))
+        differs = "gamma";
+    else if (!same(a.toneGamma8, b.toneGamma8) || !same(a.toneGamma16, b.toneGamma16))
+        differs = "toneGamma";
+    else if (!same(a.toneRatio, b.toneRatio))
+        differs = "toneRatio";
+    else if (!same(a.chromaAxes, b.chromaAxes))
+        differs = "chromaAxes";
+    else if (!same(a.hueSectorMap, b.hueSectorMap))
+        differs = "hueSectorMap";
+    else if (!same(a.sectorMatrices, b.sectorMatrices))
+        differs = "sectorMatrices";
+    else if (!same(a.whiteLevels, b.whiteLevels))
+        differs = "whiteLevels";
+    else if (a.sectorCount != b.sectorCount)
+        differs = "sectorCount";
+    if (differs)
+        return ::testing::AssertionFailure() << differs << " differ";
+    return ::testing::AssertionSuccess();
 }
 
 // Display buffers of w x h pixels with a few bytes of 0xEE behind each (and in every pixel

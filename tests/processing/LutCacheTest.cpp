@@ -17,36 +17,6 @@
 
 namespace {
 
-// Every table of two blocks, byte for byte (expCentre by its place in its own table).
-::testing::AssertionResult SameTables(const LXlutBlock& a, const LXlutBlock& b)
-{
-    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    const char* differs = nullptr;
-    if (!same(a.logTable, b.logTable))
-        differs = "logTable";
-    else if (!same(a.expTable, b.expTable))
-        differs = "expTable";
-    else if ((a.expCentre - a.expTable) != (b.expCentre - b.expTable))
-        differs = "expCentre";
-    else if (!same(a.gamma8, b.gamma8) || !same(a.gamma16, b.gamma16))
-        differs = "gamma";
-    else if (!same(a.toneGamma8, b.toneGamma8) || !same(a.toneGamma16, b.toneGamma16))
-        differs = "toneGamma";
-    else if (!same(a.toneRatio, b.toneRatio))
-        differs = "toneRatio";
-    else if (!same(a.chromaAxes, b.chromaAxes))
-        differs = "chromaAxes";
-    else if (!same(a.hueSectorMap, b.hueSectorMap))
-        differs = "hueSectorMap";
-    else if (!same(a.sectorMatrices, b.sectorMatrices))
-        differs = "sectorMatrices";
-    else if (!same(a.whiteLevels, b.whiteLevels))
-        differs = "whiteLevels";
-    if (differs)
-        return ::testing::AssertionFailure() << differs << " differ";
-    return ::testing::AssertionSuccess();
-}
-
 // A colour preview whose samples cover the whole 12-bit range and beyond (a value above the
 // white levels is clipped by the colour path).
 LXpreview RandomPreview(int w, int h, unsigned seed)
@@ -121,7 +91,7 @@ TEST(LutCache, KeptTablesDevelopTheViewsOfFreshOnesAcrossSettings)
         ASSERT_TRUE(kept) << setting.name;
         EXPECT_EQ(code, 0);
         ASSERT_EQ(BuildDevelopLuts(&rec, fresh.get()), 0);
-        EXPECT_TRUE(SameTables(*kept, *fresh)) << setting.name << " at picture " << n;
+        EXPECT_TRUE(SameDevelopTables(*kept, *fresh)) << setting.name << " at picture " << n;
 
         for (const int orientation : {0, 1, 2, 4}) {
             const bool turned = orientation == 1 || orientation == 2;
@@ -155,12 +125,12 @@ TEST(LutCache, AChangedSettingIsNeverServedTheTablesBefore)
         ASSERT_TRUE(tables) << setting.name;
         EXPECT_EQ(cache.Builds(), builds + 1) << setting.name;
         EXPECT_NE(tables.get(), first.get()) << setting.name;
-        EXPECT_FALSE(SameTables(*tables, *first)) << setting.name;
+        EXPECT_FALSE(SameDevelopTables(*tables, *first)) << setting.name;
     }
     // The first block was handed out and is unchanged by the builds after it.
     auto fresh = NewBlock();
     ASSERT_EQ(BuildDevelopLuts(&base, fresh.get()), 0);
-    EXPECT_TRUE(SameTables(*first, *fresh));
+    EXPECT_TRUE(SameDevelopTables(*first, *fresh));
 
     // Every byte outside the key scrambled.
     const LXlutKey key = LXlutKey::Of(base);
@@ -179,7 +149,7 @@ TEST(LutCache, AChangedSettingIsNeverServedTheTablesBefore)
         }
         ASSERT_TRUE(LXlutKey::Of(scrambled) == key);
         ASSERT_EQ(BuildDevelopLuts(&scrambled, fresh.get()), 0) << trial;
-        EXPECT_TRUE(SameTables(*fresh, *first)) << trial;
+        EXPECT_TRUE(SameDevelopTables(*fresh, *first)) << trial;
     }
 }
 

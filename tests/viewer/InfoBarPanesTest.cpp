@@ -65,10 +65,8 @@ protected:
         LXViewTest::TearDown();
     }
 
-    // A folder of pictures with thumbnails of colours of their own, more than the strip shows,
-    // then a scene picture shown in the view, the current one; the strip scrolled to its end, as
-    // after a capture.
-    void ShowFolder()
+    // The strip's thumbnails at their edge, whole and named, without colour management.
+    static void StripSettings()
     {
         LXApp& app = wxGetApp();
         app.m_thumbMaxSize = kStripThumbEdge;
@@ -76,6 +74,15 @@ protected:
         app.m_thumbSidePanelPercent = 100;
         app.m_filenamesUnderThumbs = 1;
         app.m_colorManagementOn = 0;
+    }
+
+    // A folder of pictures with thumbnails of colours of their own, more than the strip shows,
+    // then a scene picture shown in the view, the current one; the strip scrolled to its end, as
+    // after a capture.
+    void ShowFolder()
+    {
+        LXApp& app = wxGetApp();
+        StripSettings();
         app.m_meterHistogram = 0;
         MakeView(700, 600);
         m_view->SyncColorManagement();
@@ -327,11 +334,7 @@ TEST_F(InfoBarPanesTest, TheBarsCancelCancelsTheRunAndThePanesShowRightAfterIt)
 TEST_F(InfoBarPanesTest, AStripMadeShorterOrTallerDrawsOnlyTheRowsThatCameIntoView)
 {
     LXApp& app = wxGetApp();
-    app.m_thumbMaxSize = kStripThumbEdge;
-    app.m_thumbDisplayPercent = 100;
-    app.m_thumbSidePanelPercent = 100;
-    app.m_filenamesUnderThumbs = 1;
-    app.m_colorManagementOn = 0;
+    StripSettings();
     app.m_overviewWidth = 300;
     for (int i = 0; i < 150; ++i) {
         LXpicture& p = *app.NewPicture();

@@ -14,6 +14,7 @@
 
 #include <wx/statusbr.h>
 
+#include "PictWindowSupport.h"
 #include "common/LXRealMenu.h"
 #include "common/LXTypeKeys.h"
 #include "ViewFixtures.h"
@@ -101,33 +102,12 @@ const SpaceClickGesture kSpaceClickGestures[] = {
 
 }  // namespace
 
-class PictWindowGesture : public LXFrameTest {
+class PictWindowGesture : public LXPictWindowTest {
 protected:
     void SetUp() override
     {
-        LXFrameTest::SetUp();
+        LXPictWindowTest::SetUp();
         LX_REQUIRE_TOOL("xdotool");
-        LXApp& app = wxGetApp();
-        app.CreateWindowList();
-        app.m_pictureWindowList.m_mode = 0;
-        app.m_multipleTiles = 0;
-        app.m_tileColumns = app.m_tileRows = 1;
-        app.m_tileWidth = 900;
-        app.m_tileHeight = 760;
-        MakeFrame();
-        app.m_frame = m_frame;
-    }
-
-    void TearDown() override
-    {
-        LXApp& app = wxGetApp();
-        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
-            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i);
-                e != nullptr && e->m_window != nullptr)
-                e->m_window->Destroy();
-        Drain();
-        app.m_frame = nullptr;
-        LXFrameTest::TearDown();
     }
 
     // A shown picture window of a 2000 x 1500 grey picture, its image pane 400 x 300, placed by
@@ -263,18 +243,7 @@ TEST_F(ViewWindowGesture, SpaceClicksWithCtrlOrCtrlAltZoomAtEveryClick)
 {
     LX_REQUIRE_TOOL("xdotool");
     LXApp& app = wxGetApp();
-    app.m_colorManagementOn = 0;
-    app.m_meterHistogram = 0;
-    MakeView(700, 600);
-    const wxString path = TempPath("scene.dng");
-    ASSERT_TRUE(WriteSceneDng(path, 400, 300));
-    ASSERT_NE(OpenPicture(path), nullptr);
-    app.m_currentPicture = 0;
-    ASSERT_EQ(ShowPicture(*app.GetPicture(0)), 0);
-    m_frame->SetSize(1200, 900);
-    m_frame->Show();
-    m_frame->RefreshPanes();
-    ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
+    ASSERT_NO_FATAL_FAILURE(ShowScenes({"scene.dng"}));
     int n = 0;
     for (const SpaceClickGesture& c : kSpaceClickGestures) {
         SCOPED_TRACE(c.name);

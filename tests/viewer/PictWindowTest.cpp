@@ -10,6 +10,7 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
+#include "PictWindowSupport.h"
 #include "common/LXRealMenu.h"
 #include "common/LXTypeKeys.h"
 #include "frame/FrameTestSupport.h"
@@ -55,35 +56,8 @@ public:
 
 }  // namespace
 
-class PictWindowTest : public LXFrameTest {
+class PictWindowTest : public LXPictWindowTest {
 protected:
-    void SetUp() override
-    {
-        LXFrameTest::SetUp();
-        LXApp& app = wxGetApp();
-        app.CreateWindowList();
-        app.m_pictureWindowList.m_mode = 0;
-        app.m_multipleTiles = 0;
-        app.m_tileColumns = app.m_tileRows = 1;
-        app.m_tileWidth = 900;
-        app.m_tileHeight = 760;
-        MakeFrame();
-        app.m_frame = m_frame;
-    }
-
-    void TearDown() override
-    {
-        LXApp& app = wxGetApp();
-        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
-            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
-                e->m_window->Destroy();
-        Drain();
-        LXSetImageToolFactory({});
-        app.m_pictureWindowList.m_mode = 0;
-        app.m_frame = nullptr;
-        LXFrameTest::TearDown();
-    }
-
     // Opens a window as the application does: an entry with an 8-bit picture (colour BGR from
     // bgr, or grey), then the window with that entry's index.
     lxPictFrame* Open(int width, int height, bool grey, std::uint32_t rgb = 0x336699, int tool = 0)

@@ -27,20 +27,9 @@ protected:
         app.m_thumbMaxSize = kThumbEdge;
         app.m_thumbDisplayPercent = 50;
         app.m_filenamesUnderThumbs = 0;
-        app.m_colorManagementOn = 0;
-        app.m_meterHistogram = 0;
-        MakeView(700, 600);
-        for (const char* name : {"p0.dng", "p1.dng", "p2.dng", "p3.dng"}) {
-            const wxString path = TempPath(name);
-            ASSERT_TRUE(WriteSceneDng(path, 400, 300));
-            ASSERT_NE(OpenPicture(path), nullptr);
-        }
-        app.m_currentPicture = 0;
-        ASSERT_EQ(ShowPicture(*app.GetPicture(0)), 0);
-        m_frame->SetSize(1200, 900);
-        m_frame->Show();
-        m_frame->RefreshPanes();
-        ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
+        ShowScenes({"p0.dng", "p1.dng", "p2.dng", "p3.dng"});
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(m_frame->m_sideWindow, nullptr);
         m_strip = m_frame->m_sideWindow->Thumbnails();
         ASSERT_NE(m_strip, nullptr);

@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 
+#include "common/LXRealMenu.h"
 #include "engine/app/LXAppPrefs.h"
 #include "formats/files/LXFile.h"
 #include "formats/files/LXTiffWriter.h"
@@ -305,6 +306,25 @@ int LXViewTest::ShowPicture(LXpicture& picture)
             return -2;
     }
     return 0;
+}
+
+void LXViewTest::ShowScenes(std::initializer_list<const char*> names)
+{
+    LXApp& app = wxGetApp();
+    app.m_colorManagementOn = 0;
+    app.m_meterHistogram = 0;
+    MakeView(700, 600);
+    for (const char* name : names) {
+        const wxString path = TempPath(name);
+        ASSERT_TRUE(WriteSceneDng(path, 400, 300));
+        ASSERT_NE(OpenPicture(path), nullptr);
+    }
+    app.m_currentPicture = 0;
+    ASSERT_EQ(ShowPicture(*app.GetPicture(0)), 0);
+    m_frame->SetSize(1200, 900);
+    m_frame->Show();
+    m_frame->RefreshPanes();
+    ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
 }
 
 wxString LXViewTest::Status(int field)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ protected:
     // current picture does: the view through ChangeZephView, the samples into the develop image
     // and the develop tables from the picture's record.
     int ShowPicture(LXpicture& picture);
+    // Scene pictures of 400 x 300 written under the names (in the test's folder) and opened in a
+    // view of 700 x 600, without colour management or the histogram; the first, the current one,
+    // shown in the main window, which is shown at 1200 x 900 and placed by the window manager.
+    void ShowScenes(std::initializer_list<const char*> names);
     wxString Status(int field);
     // Writes WideGamutMonitorProfile as monitor.icc into a folder of its own and makes it the
     // application's monitor profile: the folder, or an empty string when it could not be written.
