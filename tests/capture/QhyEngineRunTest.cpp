@@ -118,7 +118,7 @@ TEST_F(QhyEngineRun, ACaptureIsListedShownAndSavedWithTheCamerasScene)
     ASSERT_EQ(app.PictureCount(), 1);
     const LXpicture& picture = *app.GetPicture(0);
     EXPECT_EQ(static_cast<LXimage*>(picture.m_frameImage), nullptr) << "the list keeps no raw frame after the save";
-    EXPECT_NE(picture.m_thumbnail, nullptr) << "the view worker's thumbnail reaches the listed picture";
+    EXPECT_NE(LXField(picture.m_thumbnail), nullptr) << "the view worker's thumbnail reaches the listed picture";
     EXPECT_EQ(std::count(m_frame->m_calls.begin(), m_frame->m_calls.end(), "ShowPicture"), 1);
     EXPECT_EQ(LXSession().runState.nshotSaved, 1) << "the saved file was reported and its shot counted";
 
@@ -134,7 +134,7 @@ TEST_F(QhyEngineRun, ACaptureIsListedShownAndSavedWithTheCamerasScene)
     // The shown picture's full-size image is the frame the camera delivered.
     ASSERT_EQ(LXField(app.m_developImage.m_pixelBytes), static_cast<std::int32_t>(delivered.size()));
     EXPECT_EQ(std::memcmp(app.m_developImage.m_pixels, delivered.data(), delivered.size()), 0);
-    EXPECT_GT(app.m_displayImage.m_width, 0) << "the view was put in place";
+    EXPECT_GT(LXField(app.m_displayImage.m_width), 0) << "the view was put in place";
 
     LXpicture reread;
     ASSERT_TRUE(LXNamePicture(reread, files[0]));

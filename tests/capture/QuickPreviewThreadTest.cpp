@@ -205,7 +205,7 @@ TEST_F(QuickPreviewThreadTest, BothHalvesGiveThePlainArithmeticAndTheShowingInst
         EXPECT_NE(LXField(listed->m_display.m_colourPixels), nullptr);
         EXPECT_GT(LXField(listed->m_previewWidth), 0);
         EXPECT_EQ(LXField(app.m_developImage.m_pixels), samples);
-        EXPECT_EQ(app.m_developBlackTaken, 1);
+        EXPECT_EQ(LXField(app.m_developBlackTaken), 1);
         EXPECT_NE(LXField(app.m_displayImage.m_colourPixels), nullptr);
         EXPECT_EQ(LXLoadNarrow(app.m_displayImage.m_name), LXLoadNarrow(listed->m_path));
         EXPECT_EQ(m_notices.shown, std::vector<std::string>{std::string(listed->m_path)});
