@@ -92,6 +92,8 @@ protected:
         for (std::size_t k = 0; k < levels.size(); ++k)
             rec.siLit4095LvlDarkQ[k] = static_cast<std::int16_t>(levels[k]);
         std::unique_ptr<LXcapture> capture = PreviewCapture(samples, rec, m_root + "/" + name);
+        // The settings' own empty frame gives way to the picture's: the capture's frame is the samples.
+        delete capture->m_settings.m_frame;
         capture->m_settings.m_frame = capture->m_picture.m_frameImage;
         return capture;
     }
