@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include <dlfcn.h>
 #include <execinfo.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,65 @@
 #include "common/LXTestStart.h"
 #include "common/LXWaitCeiling.h"
 #include "ground/platform/LXSimSwitches.h"
+
+// The environment, one look or change at a time. The cases set and clear variables of the
+// simulators (a frame log, the studio's light, the serial folder) on the main thread while the
+// program's threads and the simulators' look them up. The C library changes the environment
+// under a lock of its own but looks it up under none, and adding a variable may move the
+// environment's table and free the old one under a look in progress: the look then reads freed
+// memory. In a test program the lookups and the changes of the environment take one lock; the
+// strings the lookups hand out are never freed by the C library, so they stay good after it.
+// (The C library's own lookups inside its functions keep to its own code and are not taken here.)
+namespace {
+
+std::mutex g_environmentLock;
+
+template <typename F>
+F RealEnvironmentCall(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// A fork made while another thread holds the lock would leave the child a lock nobody can give
+// back: the fork waits for it, and both sides give it back.
+[[maybe_unused]] const int g_environmentForkHandlers = ::pthread_atfork([] { g_environmentLock.lock(); },
+                                                       [] { g_environmentLock.unlock(); },
+                                                       [] { g_environmentLock.unlock(); });
+
+}  // namespace
+
+extern "C" char* getenv(const char* name) noexcept
+{
+    if (*name == 0 || std::strchr(name, '=') != nullptr)
+        return nullptr;
+    const std::size_t length = std::strlen(name);
+    const std::lock_guard<std::mutex> guard(g_environmentLock);
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=')
+            return *entry + length + 1;
+    return nullptr;
+}
+
+extern "C" int setenv(const char* name, const char* value, int replace) noexcept
+{
+    static const auto real = RealEnvironmentCall<int (*)(const char*, const char*, int)>("setenv");
+    const std::lock_guard<std::mutex> guard(g_environmentLock);
+    return real(name, value, replace);
+}
+
+extern "C" int unsetenv(const char* name) noexcept
+{
+    static const auto real = RealEnvironmentCall<int (*)(const char*)>("unsetenv");
+    const std::lock_guard<std::mutex> guard(g_environmentLock);
+    return real(name);
+}
+
+extern "C" int putenv(char* text) noexcept
+{
+    static const auto real = RealEnvironmentCall<int (*)(char*)>("putenv");
+    const std::lock_guard<std::mutex> guard(g_environmentLock);
+    return real(text);
+}
 
 namespace {
 
