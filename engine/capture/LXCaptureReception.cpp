@@ -25,6 +25,7 @@
 #include "engine/capture/LXQuickPreviewThread.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/capture/LXSavingJob.h"
+#include "engine/devices/LXWindowWaits.h"
 #include "formats/files/LXFile.h"
 #include "ground/platform/LXBeep.h"
 #include "ground/platform/LXNarrowText.h"
@@ -268,8 +269,12 @@ void RequeueAfterArrival(LXCaptureReceiver& window, LXCaptureRun& run, LXApp& ap
     // takes the press again once this reception is over). A close under way takes no more.
     const bool release = run.waitingPresses > 0 && !app.m_useNShotTable && !app.m_calibrationCapture &&
                          !SerialOrTrigger(app) && !app.m_quitting;
-    if (release)
+    if (release) {
+        // The panels' bridges take their time: the window answers meanwhile (its paints, timers
+        // and the window manager; no input, so no press or command starts inside the reception).
+        const LXWindowWaits answering(LXWaitAnswers::Window);
         app.PanelGpioStep(0);
+    }
     const ReleasingSingleCapture releasing(app, release);
     if (zpCapture(next->m_settings, release) != 0) {
         // The list is emptied; the capture being received stays for the steps that follow.
@@ -281,7 +286,10 @@ void RequeueAfterArrival(LXCaptureReceiver& window, LXCaptureRun& run, LXApp& ap
         run.releasedCapture = false;
         return;
     }
-    app.ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
+    {
+        const LXWindowWaits answering(LXWaitAnswers::Window);
+        app.ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
+    }
     run.releasedCapture = release;
     if (release) {
         --run.waitingPresses;
@@ -334,6 +342,9 @@ void GreetArrival(LXCaptureReceiver& window, LXApp& app)
     LXBeep(LXBeepKind::Information);
     if (wxTheApp != nullptr)
         wxTheApp->Yield(true);
+    // The lights' and panels' steps wait on their bridges: the window answers meanwhile, as at
+    // the press (opened after the yield, so that no turn runs inside it).
+    const LXWindowWaits answering(LXWaitAnswers::Window);
     if (!app.m_useNShotTable) {
         if (app.m_viewingLightAfterCapture)
             app.m_viewingLightOn = 1;

@@ -67,6 +67,7 @@ thread_local LXAnsweringWaits* t_answeringWaits = nullptr;
 thread_local bool t_inAnswer = false;
 thread_local int t_plainWaits = 0;  // LXPlainWaits alive
 thread_local std::chrono::steady_clock::time_point t_lastAnswer{};
+thread_local LXDeviceClockDuration t_uncoveredSleep{};  // waits of this thread no scope covered
 
 // Sleeps until device time has reached `deadline`, or until the real time `realCap` when that
 // comes first. Woken early when a hold ends or the speed changes, so that the sleep ends as soon
@@ -93,6 +94,11 @@ void SleepUntilDevice(LXDeviceTimePoint deadline, std::chrono::steady_clock::tim
 
 }  // namespace
 
+LXDeviceClockDuration LXUncoveredSleepOfThisThread()
+{
+    return t_uncoveredSleep;
+}
+
 void LXDeviceSleepFor(LXDeviceClockDuration d)
 {
     if (d <= LXDeviceClockDuration::zero())
@@ -101,6 +107,8 @@ void LXDeviceSleepFor(LXDeviceClockDuration d)
     constexpr auto never = std::chrono::steady_clock::time_point::max();
     const LXAnsweringWaits* waits = t_inAnswer || t_plainWaits > 0 ? nullptr : t_answeringWaits;
     if (waits == nullptr) {
+        if (!t_inAnswer && t_plainWaits == 0)
+            t_uncoveredSleep += d;
         SleepUntilDevice(deadline, never);
         return;
     }

@@ -40,6 +40,11 @@ inline void LXDeviceSleepMs(double ms)
         std::chrono::duration<double, std::milli>(ms)));
 }
 
+// The device time this thread has slept, since it started, in waits that no scope covered: no
+// LXAnsweringWaits and no LXPlainWaits. On the window's thread each such wait held the window
+// outright; the tests of the window's answers read it around what they drive.
+LXDeviceClockDuration LXUncoveredSleepOfThisThread();
+
 // Real steady-clock time at which the device-time deadline falls (at the present speed).
 std::chrono::steady_clock::time_point LXDeviceToReal(LXDeviceTimePoint deadline);
 
