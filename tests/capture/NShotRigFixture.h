@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/evtloop.h>
+
 #include "FrameLogSupport.h"
 #include "MainWindowFixture.h"
 #include "common/LXRealMenu.h"
@@ -198,3 +200,21 @@ protected:
     std::shared_ptr<LXMcp2210Sim> m_lights;  // the rig's light bridges
 };
 
+// The simulated rig with the window's event loop running, as in the program: a press and each
+// picture's arrival are handled inside it, so the device waits of a capture can answer the window.
+class NShotRigInLoopTest : public NShotDefaultRigTest {
+protected:
+    void SetUp() override
+    {
+        NShotDefaultRigTest::SetUp();
+        m_active = std::make_unique<wxEventLoopActivator>(&m_loop);
+    }
+    void TearDown() override
+    {
+        m_active.reset();
+        NShotDefaultRigTest::TearDown();
+    }
+
+    wxGUIEventLoop m_loop;
+    std::unique_ptr<wxEventLoopActivator> m_active;
+};

@@ -8,32 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
-
-#include <wx/evtloop.h>
 
 #include "NShotRigFixture.h"
 #include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXDeviceClock.h"
 
-class ReceptionAnswersTest : public NShotDefaultRigTest {
-protected:
-    // As in the program, the press and the frame's arrival are handled inside the window's event
-    // loop.
-    void SetUp() override
-    {
-        NShotDefaultRigTest::SetUp();
-        m_active = std::make_unique<wxEventLoopActivator>(&m_loop);
-    }
-    void TearDown() override
-    {
-        m_active.reset();
-        NShotDefaultRigTest::TearDown();
-    }
-
-    wxGUIEventLoop m_loop;
-    std::unique_ptr<wxEventLoopActivator> m_active;
-};
+class ReceptionAnswersTest : public NShotRigInLoopTest {};
 
 TEST_F(ReceptionAnswersTest, TheWindowsThreadSleepsOnNoDeviceWithoutAnsweringFromPressToSavedFile)
 {

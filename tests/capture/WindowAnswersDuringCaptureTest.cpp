@@ -129,7 +129,7 @@ public:
     template <class F>
     auto Timed(const char* name, F f)
     {
-        TimedAction a{name, WindowThreadNow(), {}};
+        TimedAction a{name, WindowThreadNow(), {}, {}};
         auto result = f();
         a.end = WindowThreadNow();
         a.endOnClock = AnswerClock::now();
@@ -183,20 +183,10 @@ public:
 
 }  // namespace
 
-class WindowAnswersDuringCaptureTest : public NShotDefaultRigTest {
+// As in the program, the run's handlers (F8, each picture's arrival) run inside the window's
+// event loop.
+class WindowAnswersDuringCaptureTest : public NShotRigInLoopTest {
 protected:
-    // As in the program, the run's handlers (F8, each picture's arrival) run inside the window's
-    // event loop.
-    void SetUp() override
-    {
-        NShotDefaultRigTest::SetUp();
-        m_active = std::make_unique<wxEventLoopActivator>(&m_loop);
-    }
-    void TearDown() override
-    {
-        m_active.reset();
-        NShotDefaultRigTest::TearDown();
-    }
 
     // The simulated rig as the start-up finds it, with a wheel turning to a filter before every
     // shot of the first table, and a back connected as on a first start.
@@ -235,9 +225,6 @@ protected:
             },
             180000);
     }
-
-    wxGUIEventLoop m_loop;
-    std::unique_ptr<wxEventLoopActivator> m_active;
 };
 
 // Through the six shots of a run, the longest time within any device action (the shutter's
