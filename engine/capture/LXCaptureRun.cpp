@@ -112,6 +112,10 @@ void LXStartSavingThread(LXCaptureRun& run)
     if (LXSession().runState.tripleShot && app.m_useNShotTable)
         return;
     std::shared_ptr<LXSaving> thread = CreateSavingThread();
+    // The thread loads the calibration that the captures of the camera's settings name before
+    // the first one comes (a dark signature of a large back takes a few hundred milliseconds).
+    if (const auto [record, params] = app.GetCurrentCamera(); thread && record != nullptr && params != nullptr)
+        thread->PrimeAhead(*params, LXLoadNarrow(record->paramFolder));
     // The flag is set before the thread runs, so that a thread that ends at once clears it.
     app.m_savingRunning = 1;
     if (!thread || !LXStartThread(thread)) {

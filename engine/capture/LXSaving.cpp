@@ -354,6 +354,11 @@ std::shared_ptr<LXSaving> CreateSavingThread()
     return std::make_shared<LXSaving>(setup);
 }
 
+void LXSaving::PrimeAhead(const PMTRS_STX& record, const wxString& calibrationFolder)
+{
+    m_ahead = std::make_unique<Ahead>(Ahead{record, calibrationFolder});
+}
+
 void LXSaving::SetFrameReader(std::shared_ptr<LXDarkFrameIO> reader)
 {
     m_frameReader = std::move(reader);
@@ -598,11 +603,27 @@ void LXSaving::Entry(std::stop_token stop)
             // Asked to end: every queued job has been saved.
             if (stop.stop_requested())
                 break;
+            // Nothing to save yet: the calibration of the coming captures is loaded meanwhile.
+            if (m_ahead) {
+                const std::unique_ptr<Ahead> ahead = std::move(m_ahead);
+                m_jobCalibrationFolder = ahead->folder;
+                m_dynamicMode = ahead->record.darkDynamic == 1;
+                m_quietPriming = true;
+                PrimeCalibration(ahead->record, *m_signature);
+                m_quietPriming = false;
+                m_primedAhead = true;
+                continue;
+            }
             // Idle until the next push (a push made since the look at the stack counts), the
             // stop request, or a look now and then.
             std::unique_lock<std::mutex> lock(g_pushLock);
             g_pushed.wait_for(lock, stop, std::chrono::milliseconds(200), [&] { return g_pushes != pushesSeen; });
             continue;
+        }
+        // The jobs load what they name themselves: nothing is loaded ahead after one.
+        if (m_ahead) {
+            m_ahead.reset();
+            m_primedAhead = true;
         }
         if (ProcessJob(*job) == Outcome::DiskFull) {
             // The job waits on the stack, untouched; this push of its own is no new capture and

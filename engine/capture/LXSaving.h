@@ -149,6 +149,11 @@ public:
     // reading a file only when its folder, name, the dark mode, the recorded dark time or the
     // gain file's modification time changed.
     void PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signature);
+    // The calibration the captures of the camera's present settings will name (its record and
+    // parameter folder), loaded by the thread while it has no job, so that the first capture
+    // does not wait for its dark signature or dark and gain files. Loaded without a word: what
+    // cannot be read is read again, and told, by the first job that names it. Before the start.
+    void PrimeAhead(const PMTRS_STX& record, const wxString& calibrationFolder);
     // Cuts the job's raw frame to its good area (notes false) or to the geometry in the
     // record's notes (notes true), bringing the descriptor, the header and its record in line.
     // 0; 1 when nothing was to be cut; 2 when the geometry does not fit the frame (nothing
@@ -175,6 +180,9 @@ public:
     std::int32_t DarkTime() const { return m_darkTime; }
     bool SignatureLoaded() const { return m_signatureLoaded; }
     void SetDynamicMode(std::uint8_t dynamic) { m_dynamicMode = dynamic; }
+    // True once the thread has taken what PrimeAhead gave it: loaded it (or failed to), or
+    // dropped it for a job that came first.
+    bool PrimedAhead() const { return m_primedAhead.load(); }
 
 protected:
     void Entry(std::stop_token stop) override;
@@ -232,6 +240,15 @@ private:
     std::uint8_t m_dynamicMode = 0;
     std::uint8_t m_previousDynamicMode = 0;
     std::uint8_t m_darkClamping = 0;
+
+    // What PrimeAhead gave, until the thread takes it; the priming it does tells nothing.
+    struct Ahead {
+        PMTRS_STX record;
+        wxString folder;
+    };
+    std::unique_ptr<Ahead> m_ahead;
+    bool m_quietPriming = false;
+    std::atomic<bool> m_primedAhead{false};
 
     std::shared_ptr<LXDarkFrameIO> m_frameReader;
     std::function<int(AdaptiveDarkSignature&, const wxString&)> m_signatureLoader;

@@ -27,6 +27,9 @@ std::int64_t ModificationTime(const wxString& path)
 void LXSaving::TellCalibrationOnce(const wxString& path, const wxString& caption, const wxString& text,
                                    const wxString& detail)
 {
+    // Loaded ahead of any capture: the first job that names the file tells of it.
+    if (m_quietPriming)
+        return;
     // A file rewritten since counts anew.
     if (!m_toldCalibration.insert(wxString::Format("%s\n%lld", path, static_cast<long long>(ModificationTime(path))))
              .second)
@@ -78,7 +81,8 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
         if (m_darkName.empty()) {
             // No dark is named: none is applied.
         } else if (m_dynamicMode) {
-            ShowStatus("Reading adaptive dark");
+            if (!m_quietPriming)
+                ShowStatus("Reading adaptive dark");
             if (m_signatureLoader(signature, folder + m_darkName) == 0 &&
                 signature.CopyTables(&m_signatureTables) == 0 &&
                 signature.GetReferenceValue(m_signatureReference) == 0 &&
@@ -91,7 +95,8 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
                 m_darkName.clear();
             }
         } else {
-            ShowStatus("Reading standard dark");
+            if (!m_quietPriming)
+                ShowStatus("Reading standard dark");
             LXGreyFrame frame;
             wxString error;
             if (m_frameReader->ReadFrame(folder + m_darkName, frame, error)) {
@@ -114,7 +119,8 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
         m_gainBuffer.shrink_to_fit();
         m_gainFileTime = -1;
         if (!m_gainName.empty()) {
-            ShowStatus("Reading gain file");
+            if (!m_quietPriming)
+                ShowStatus("Reading gain file");
             LXGreyFrame frame;
             wxString error;
             if (m_frameReader->ReadFrame(gainPath, frame, error)) {

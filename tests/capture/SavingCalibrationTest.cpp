@@ -82,9 +82,13 @@ protected:
                        MakeSavingFrame(kCalFrameW, kCalFrameH), folder.empty() ? m_calibration : folder);
     }
 
-    std::shared_ptr<LXSaving> Start()
+    // A thread given, before its start, the calibration of the camera's settings to load while
+    // it has no job (as the program starts it); null: none.
+    std::shared_ptr<LXSaving> Start(const PMTRS_STX* ahead = nullptr)
     {
         auto thread = std::make_shared<LXSaving>(Setup());
+        if (ahead != nullptr)
+            thread->PrimeAhead(*ahead, m_calibration);
         thread->SetFrameReader(m_reader);
         thread->SetSignatureLoader([this](AdaptiveDarkSignature&, const wxString& path) {
             ++m_signatureLoads;
@@ -105,6 +109,24 @@ protected:
         EXPECT_EQ(m_reports.size(), jobs.size() + 1);
         m_reports.pop_back();
         return m_reports;
+    }
+
+    // The record of a capture naming these calibration files.
+    static PMTRS_STX Record(const wxString& dark, const wxString& gain, std::int32_t darkTime)
+    {
+        PMTRS_STX rec = MakeSavingRecord(kCalFrameW, kCalFrameH);
+        LXStoreNarrow(rec.achFileCorDark, dark);
+        LXStoreNarrow(rec.achFileCorGain, gain);
+        rec.darkTime = darkTime;
+        return rec;
+    }
+
+    int Told(const wxString& caption)
+    {
+        int told = 0;
+        for (const auto& r : m_dialogs.Requests())
+            told += r.caption == caption ? 1 : 0;
+        return told;
     }
 
     static int DarkDone(const SavingReportSeen& r) { return r.result->header.m_params->darkDone; }
@@ -189,6 +211,66 @@ TEST_F(SavingCalibrationTest, AGainFileWithANewTimeIsReadAgain)
     EXPECT_EQ(m_reader->Reads("Sg.tif"), 2);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(GainDone(m_reports[i]), 1) << i;
+}
+
+TEST_F(SavingCalibrationTest, TheCalibrationLoadedBeforeTheFirstCaptureIsNotReadAgainByIt)
+{
+    WriteFrame("S_1_1_00100d.tif", 50, 1111);
+    WriteFrame("Sg.tif", 0);
+    const PMTRS_STX ahead = Record("S_1_1_00100d.tif", "Sg.tif", 1111);
+    const auto thread = Start(&ahead);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return thread->PrimedAhead(); }, 30000));
+    // Loaded while no capture was there.
+    EXPECT_EQ(m_reader->Reads("S_1_1_00100d.tif"), 1);
+    EXPECT_EQ(m_reader->Reads("Sg.tif"), 1);
+    Push(Job("a_001.dng", "S_1_1_00100d.tif", "Sg.tif", 1111));
+    ASSERT_TRUE(WaitReports(1));
+    StopThread(thread);
+    EXPECT_EQ(m_reader->Reads("S_1_1_00100d.tif"), 1);
+    EXPECT_EQ(m_reader->Reads("Sg.tif"), 1);
+    EXPECT_EQ(DarkDone(m_reports[0]), 1);
+    EXPECT_EQ(GainDone(m_reports[0]), 1);
+}
+
+TEST_F(SavingCalibrationTest, AFileThatCannotBeReadAheadIsToldByTheFirstCaptureThatNamesIt)
+{
+    std::ofstream(std::string((m_calibration + "/S_1_1_00300d.tif").utf8_str())) << "not a TIFF file";
+    std::ofstream(std::string((m_calibration + "/Bg.tif").utf8_str())) << "not a TIFF file";
+    const PMTRS_STX ahead = Record("S_1_1_00300d.tif", "Bg.tif", 1111);
+    const auto thread = Start(&ahead);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return thread->PrimedAhead(); }, 30000));
+    EXPECT_TRUE(LXPumpPendingEvents());
+    EXPECT_EQ(m_reader->Reads("S_1_1_00300d.tif"), 1);
+    // Nothing is told before a capture needs the files.
+    EXPECT_EQ(Told("Dark Correct file"), 0);
+    EXPECT_EQ(Told("Gain Correct file"), 0);
+    Push(Job("b_001.dng", "S_1_1_00300d.tif", "Bg.tif", 1111));
+    ASSERT_TRUE(WaitReports(1));
+    StopThread(thread);
+    // The capture reads them again, goes without them and tells each once.
+    EXPECT_EQ(m_reader->Reads("S_1_1_00300d.tif"), 2);
+    EXPECT_EQ(m_reader->Reads("Bg.tif"), 2);
+    EXPECT_EQ(DarkDone(m_reports[0]), 0);
+    EXPECT_EQ(GainDone(m_reports[0]), 0);
+    EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
+    EXPECT_EQ(Told("Dark Correct file"), 1);
+    EXPECT_EQ(Told("Gain Correct file"), 1);
+}
+
+TEST_F(SavingCalibrationTest, ACaptureWaitingAtTheStartIsSavedFirstAndNothingIsLoadedAheadAfterIt)
+{
+    WriteFrame("S_1_1_00100d.tif", 50, 1111);
+    WriteFrame("S_1_1_00200d.tif", 60, 2222);
+    Push(Job("w_001.dng", "S_1_1_00100d.tif", "", 1111));
+    const PMTRS_STX ahead = Record("S_1_1_00200d.tif", "", 2222);
+    const auto thread = Start(&ahead);
+    ASSERT_TRUE(WaitReports(1));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return thread->PrimedAhead(); }, 30000));
+    StopThread(thread);
+    ASSERT_EQ(m_reports.size(), 2u);  // the capture's and the final report
+    EXPECT_EQ(DarkDone(m_reports[0]), 1);
+    EXPECT_EQ(m_reader->Reads("S_1_1_00100d.tif"), 1);
+    EXPECT_EQ(m_reader->Reads("S_1_1_00200d.tif"), 0);
 }
 
 // Collects what the program logs (the saving thread's messages reach it at the flush).
