@@ -19,6 +19,11 @@
 //   scenario 2  one F8 with "Use N-Shot Table" on: the first built-in table (six shots on the
 //               simulated rig's lens, wheels and light panels), in the darkened studio the
 //               built-in tables are made for;
+//   scenario 3  one F8 with the device clock a thousand times as fast (LORVEX_SIM_CLOCK=1000):
+//               the rig's own waits (the viewing lights' 200 ms, the panels' bridge steps, the
+//               shutter's commands, the exposure and readout) pass in next to no time, so F8 to
+//               the picture is the program's own time plus the simulated back's making and
+//               handing over of its frame (which holds the device clock while it works);
 //   pictures    0 or 1,000 small DNGs of our own in the working folder (the pictures root, as at
 //               a fresh start), which the program lists and makes views of before F8.
 // Each iteration is one program: its home and program folder copied from a seed (one first start
@@ -736,6 +741,8 @@ CaptureRun Capture(Screen& screen, int scenario, int pictures)
     const fs::path frameLog = place.root / "frames.txt";
     std::ofstream(frameLog).flush();
     std::vector<std::string> extra = {"LORVEX_SIM_FRAME_LOG=" + frameLog.string()};
+    if (scenario == 3)
+        extra.push_back("LORVEX_SIM_CLOCK=1000");
     int expected = scenario == 1 ? 5 : 1;
     if (scenario == 2) {
         // Capture > Use N-Shot Table, as the program keeps it; the built-in tables are made for
@@ -912,7 +919,7 @@ void BM_CaptureWindow(benchmark::State& state)
     state.counters["late_pings"] = last.late;
 }
 BENCHMARK(BM_CaptureWindow)
-    ->ArgsProduct({{0, 1, 2}, {0, kFolderPictures}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, kFolderPictures}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
