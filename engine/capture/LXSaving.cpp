@@ -371,6 +371,9 @@ void LXSaving::SetSignatureLoader(std::function<int(AdaptiveDarkSignature&, cons
 
 void LXSaving::ShowStatus(const wxString& text)
 {
+    // Loading ahead of any capture says nothing.
+    if (m_quietPriming)
+        return;
     wxGetApp().CallAfter([text] { LXSession().Status(7, text); });
 }
 

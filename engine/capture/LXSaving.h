@@ -160,7 +160,7 @@ public:
     // changed, a line logged).
     int TrimCapture(LXimage& image, LXheader& header, bool notes);
 
-    // Passes a text to status field 7 (through the GUI thread).
+    // Passes a text to status field 7 (through the GUI thread); nothing while loading ahead.
     void ShowStatus(const wxString& text);
     // Appends "%-32s = %2d %s\n" to "LXsaving.txt"; a log that cannot be opened drops the line.
     void WriteLog(const char* fileName, int code, const wxString& text);

@@ -81,8 +81,7 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
         if (m_darkName.empty()) {
             // No dark is named: none is applied.
         } else if (m_dynamicMode) {
-            if (!m_quietPriming)
-                ShowStatus("Reading adaptive dark");
+            ShowStatus("Reading adaptive dark");
             if (m_signatureLoader(signature, folder + m_darkName) == 0 &&
                 signature.CopyTables(&m_signatureTables) == 0 &&
                 signature.GetReferenceValue(m_signatureReference) == 0 &&
@@ -95,8 +94,7 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
                 m_darkName.clear();
             }
         } else {
-            if (!m_quietPriming)
-                ShowStatus("Reading standard dark");
+            ShowStatus("Reading standard dark");
             LXGreyFrame frame;
             wxString error;
             if (m_frameReader->ReadFrame(folder + m_darkName, frame, error)) {
@@ -119,8 +117,7 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
         m_gainBuffer.shrink_to_fit();
         m_gainFileTime = -1;
         if (!m_gainName.empty()) {
-            if (!m_quietPriming)
-                ShowStatus("Reading gain file");
+            ShowStatus("Reading gain file");
             LXGreyFrame frame;
             wxString error;
             if (m_frameReader->ReadFrame(gainPath, frame, error)) {
