@@ -22,11 +22,9 @@ void LXWindowWaits::Answer(LXWaitAnswers what)
     const LXHandlerYieldCount yielding;
     // A capture's preview made on its thread meanwhile goes into the view now, and is painted in
     // this turn: its showing, posted, would wait for the event loop, and during a run's next shot
-    // that is only after the shot's exposure. Only in a turn that takes no input: shown in the
-    // turns of an exposure, which take the user's clicks, the info bar's Cancel clicked then was
-    // lost on a loaded machine; the run's lens, panel and wheel waits come before and after it.
-    if (what == LXWaitAnswers::Window)
-        LXShowReadyPreviews();
+    // that is only after the shot's exposure. It is shown before the turn's events are taken, so
+    // that no handler of the user's input is under way meanwhile.
+    LXShowReadyPreviews();
     long events = wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER;
     if (what == LXWaitAnswers::WindowAndInput)
         events |= wxEVT_CATEGORY_USER_INPUT;

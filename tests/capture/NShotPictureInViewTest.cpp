@@ -1,11 +1,13 @@
 // A run's picture reaches the view while the run goes on: the built-in table's six shots on the
 // program's simulated rig, and at the end of each shot's exposure the view shows the shot before
-// it. The preview of a picture is made on its own thread while the next shot's devices are waited
-// on; it used to reach the view only once that shot's step was over, so that the first picture
-// of a run came after the second exposure's end.
+// it. The preview of a picture is made on its own thread while the next shot's devices and
+// exposure are waited on; it used to reach the view only once that shot's step was over, so that
+// the first picture of a run came after the second exposure's end. A preview made only once the
+// exposure had begun still waited for it: the exposure's turns did not show it.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,26 +29,30 @@ struct ExposureEndSeen {
     std::string shown;  // the view's image
     std::string listed;  // the current picture
     bool previewBuilt = false;  // its preview was made before the exposure could end
+    bool builtInExposure = false;  // and only once the exposure had begun
 };
 
-// The program's rig. As each shot after the first begins, device time stands still until the
-// preview thread has made every preview handed to it (the last shot's), so that however slow
-// the machine, the picture is ready before the shot's lens, panels and exposure; at each
-// exposure's end it notes what the view shows.
+// Where in a shot after the first the rig stands still until the last shot's preview is made.
+enum class PreviewReady {
+    BeforeTheShotsDevices,  // as the shot begins, before its lens, panels and release
+    InTheExposure,  // as its exposure is waited for, the device clock so fast that the shot's
+                    // own device waits are over before any preview can be made
+};
+
+// The program's rig. At the chosen point of each shot after the first, device time stands still
+// until the preview thread has made every preview handed to it (the last shot's), so that however
+// slow the machine, the picture is ready before that point's waits; at each exposure's end it
+// notes what the view shows.
 class ViewWatchingRig : public LXDeviceRig {
 public:
-    using LXDeviceRig::LXDeviceRig;
+    ViewWatchingRig(LXMainWindow& window, PreviewReady ready) : LXDeviceRig(window), m_ready(ready) {}
     std::vector<ExposureEndSeen> seen;
 
     // The step of each shot after the first, before the lens is set for it.
     bool DisarmSerialShutter() override
     {
-        if (++m_steps > 1) {
-            const LXDeviceClockHold hold;
-            for (int i = 0; i < 60000 && LXQuickPreviewsBuilding() > 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            m_built = LXQuickPreviewsBuilding() == 0;
-        }
+        if (++m_steps > 1 && m_ready == PreviewReady::BeforeTheShotsDevices)
+            m_built = WaitForPreviews();
         return LXDeviceRig::DisarmSerialShutter();
     }
 
@@ -54,6 +60,10 @@ public:
     {
         ExposureEndSeen s;
         s.exposure = static_cast<int>(seen.size()) + 1;
+        if (s.exposure > 1 && m_ready == PreviewReady::InTheExposure) {
+            s.builtInExposure = LXQuickPreviewsBuilding() > 0;
+            m_built = WaitForPreviews();
+        }
         s.previewBuilt = s.exposure == 1 || m_built;
         m_built = false;
         const int rc = LXDeviceRig::WaitCaptureState();
@@ -66,6 +76,15 @@ public:
     }
 
 private:
+    static bool WaitForPreviews()
+    {
+        const LXDeviceClockHold hold;
+        for (int i = 0; i < 60000 && LXQuickPreviewsBuilding() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return LXQuickPreviewsBuilding() == 0;
+    }
+
+    PreviewReady m_ready;
     int m_steps = 0;
     bool m_built = false;
 };
@@ -93,26 +112,47 @@ protected:
 };
 
 // From the second shot on, when a shot's exposure ends the view shows the picture of the shot
-// before it, listed as the current one.
+// before it, listed as the current one: made while the shot's devices are waited on, or only
+// while it exposes.
 TEST_F(NShotPictureInViewTest, EachShotIsInTheViewBeforeTheNextShotsExposureEnds)
 {
     StartRig();
     ASSERT_FALSE(HasFatalFailure());
     Connect("R746", "INVIEW01");
     ASSERT_FALSE(HasFatalFailure());
-    ViewWatchingRig rig(*m_frame);
-    LXInstallNShotRig(&rig);
-    const std::vector<LXZpSimFrameShape> frames = RunSixShots();
-    LXInstallNShotRig(nullptr);
-    ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(frames.size(), 6u);
-    ASSERT_EQ(rig.seen.size(), 6u);
-    for (const ExposureEndSeen& s : rig.seen) {
-        if (s.exposure == 1)
-            continue;
-        SCOPED_TRACE("exposure " + std::to_string(s.exposure));
-        ASSERT_TRUE(s.previewBuilt) << "the last shot's preview was not made within a minute";
-        ASSERT_FALSE(s.listed.empty());
-        EXPECT_EQ(s.shown, s.listed) << "the view still showed another picture when the exposure ended";
+    const struct {
+        PreviewReady ready;
+        double clockSpeed;
+        const char* name;
+    } cases[] = {
+        {PreviewReady::BeforeTheShotsDevices, 10, "made before the shot's devices"},
+        {PreviewReady::InTheExposure, 1000, "made in the exposure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXSetDeviceClockSpeed(c.clockSpeed);
+        std::remove(m_frameLog.c_str());
+        ViewWatchingRig rig(*m_frame, c.ready);
+        LXInstallNShotRig(&rig);
+        const std::vector<LXZpSimFrameShape> frames = RunSixShots();
+        LXInstallNShotRig(nullptr);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(frames.size(), 6u);
+        ASSERT_EQ(rig.seen.size(), 6u);
+        int builtInExposure = 0;
+        for (const ExposureEndSeen& s : rig.seen) {
+            if (s.exposure == 1)
+                continue;
+            SCOPED_TRACE("exposure " + std::to_string(s.exposure));
+            ASSERT_TRUE(s.previewBuilt) << "the last shot's preview was not made within a minute";
+            ASSERT_FALSE(s.listed.empty());
+            EXPECT_EQ(s.shown, s.listed) << "the view still showed another picture when the exposure ended";
+            builtInExposure += s.builtInExposure ? 1 : 0;
+        }
+        // The case shows the exposure's own turns only if some preview was still being made as
+        // its exposure began.
+        if (c.ready == PreviewReady::InTheExposure)
+            EXPECT_GT(builtInExposure, 0) << "every preview was made before its shot's exposure";
+        wxGetApp().CloseAllPictures();
     }
 }
