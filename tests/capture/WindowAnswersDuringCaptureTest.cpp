@@ -5,8 +5,8 @@
 // thread went without handling its timers and its paints within each device action of the run.
 // The waits used to hold the window outright (the shutter's commands, the panels, the wheel's
 // turns: half a second and more) or let it handle only the user's input every 100 ms (the
-// exposure: no paint for its whole length). Ctrl+Q, the capture's cancel, pressed while a shot
-// exposes still acts at once.
+// exposure: no paint for its whole length). The capture's cancel, Ctrl+Q or the info bar's Cancel,
+// given while a shot exposes still acts at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/infobar.h>
 #include <wx/timer.h>
 
 #include "NShotRigFixture.h"
@@ -33,6 +34,7 @@
 #include "engine/devices/LXWindowWaits.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ui/frame/LXFrame.h"
+#include "ui/viewer/lxInfoWindow.h"
 
 namespace {
 
@@ -282,14 +284,15 @@ TEST_F(WindowAnswersDuringCaptureTest, TheWindowAnswersThroughEveryDeviceWaitOfA
     }
 }
 
-// Ctrl+Q (the capture's cancel) pressed while the second shot exposes, from outside the program
-// as a user presses it, takes effect within 250 ms, while the exposure is still under way, and
-// the run ends with that shot.
-TEST_F(WindowAnswersDuringCaptureTest, CtrlQWhileAShotExposesActsAtOnce)
+// The capture's cancel given while the second shot exposes, from outside the program as a user
+// gives it (Ctrl+Q, or a click on the info bar's Cancel), takes effect within 250 ms, while the
+// exposure is still under way, and the run ends with that shot. The info bar's Cancel used to be
+// posted to the event loop, which the exposure's turns do not run: it took effect only at the
+// exposure's end.
+TEST_F(WindowAnswersDuringCaptureTest, ACancelWhileAShotExposesActsAtOnce)
 {
     LX_REQUIRE_TOOL("xdotool");
     LXApp& app = wxGetApp();
-    std::remove(m_frameLog.c_str());
     StartRigWithWheelTurns("ANSWER02");
     ASSERT_FALSE(HasFatalFailure());
     // Shots of 4 s: time for the user to act within an exposure.
@@ -301,54 +304,76 @@ TEST_F(WindowAnswersDuringCaptureTest, CtrlQWhileAShotExposesActsAtOnce)
     }
     LXSetDeviceClockSpeed(1);
 
-    std::atomic<bool> exposing{false}, stop{false}, acted{false};
-    AnswerClock::time_point actedAt{}, seenAt{}, exposureEnd{};
-    TimingRig rig(*m_frame);
-    int waits = 0;
-    rig.beforeExposureWait = [&] {
-        if (++waits == 2)
+    enum class Way { CtrlQ, InfoBarCancel };
+    for (const Way way : {Way::CtrlQ, Way::InfoBarCancel}) {
+        SCOPED_TRACE(way == Way::CtrlQ ? "Ctrl+Q" : "the info bar's Cancel");
+        std::remove(m_frameLog.c_str());
+        const std::size_t savedBefore = SavedReports();
+        std::atomic<bool> exposing{false}, stop{false}, acted{false};
+        std::atomic<int> buttonX{-1}, buttonY{-1};
+        AnswerClock::time_point actedAt{}, seenAt{}, exposureEnd{};
+        TimingRig rig(*m_frame);
+        int waits = 0;
+        rig.beforeExposureWait = [&] {
+            if (++waits != 2)
+                return;
+            // Where the info bar's Cancel is while the shot exposes.
+            wxWindow* cancel = m_frame->m_infoWindow != nullptr ? m_frame->m_infoWindow->Bar()->FindWindow(wxID_CANCEL)
+                                                               : nullptr;
+            if (cancel != nullptr && cancel->IsShownOnScreen()) {
+                const wxRect r = cancel->GetScreenRect();
+                buttonY = r.y + r.height / 2;
+                buttonX = r.x + r.width / 2;
+            }
             exposing = true;
-    };
-    LXInstallNShotRig(&rig);
-    auto turns = std::make_unique<WindowTurns>();
-    turns->OnTick([&] {
-        if (acted && seenAt == AnswerClock::time_point{} && LXSession().runState.nshotCancelled != 0)
-            seenAt = AnswerClock::now();
-    });
-    std::thread user([&] {
-        while (!stop && !exposing)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        // A moment into the exposure.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (stop)
-            return;
-        LXRunTool({"xdotool", "key", "ctrl+q"});
-        actedAt = AnswerClock::now();
-        acted = true;
-    });
-    const bool started = StartRunByHand();
-    const bool ended = started && RunEnded(2);
-    stop = true;
-    user.join();
-    turns.reset();
-    LXInstallNShotRig(nullptr);
-    app.m_useNShotTable = 0;
-    for (const TimedAction& a : rig.actions)
-        if (a.name == "WaitCaptureState")
-            exposureEnd = a.endOnClock;  // the last one: the second shot's
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(ended);
-    ASSERT_TRUE(acted);
-    ASSERT_NE(seenAt, AnswerClock::time_point{}) << "the cancel never took effect";
-    const double delay = MsBetween(actedAt, seenAt);
-    std::printf("Ctrl+Q while a shot exposes: in effect after %.0f ms, %.0f ms before the exposure's end\n", delay,
-                MsBetween(seenAt, exposureEnd));
-    EXPECT_LT(delay, 250);
-    EXPECT_LT(seenAt, exposureEnd) << "the cancel waited for the exposure's end";
-    LXPumpEventsUntil([] { return false; }, 500);
-    EXPECT_EQ(DeliveredFrames().size(), 2u) << "the run ends with the shot the cancel came in";
+        };
+        LXInstallNShotRig(&rig);
+        auto turns = std::make_unique<WindowTurns>();
+        turns->OnTick([&] {
+            if (acted && seenAt == AnswerClock::time_point{} && LXSession().runState.nshotCancelled != 0)
+                seenAt = AnswerClock::now();
+        });
+        std::thread user([&] {
+            while (!stop && !exposing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // A moment into the exposure.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (stop || (way == Way::InfoBarCancel && buttonX < 0))
+                return;
+            if (way == Way::CtrlQ) {
+                LXRunTool({"xdotool", "key", "ctrl+q"});
+            } else {
+                LXRunTool({"xdotool", "mousemove", "--sync", std::to_string(buttonX.load()),
+                           std::to_string(buttonY.load()), "click", "1"});
+            }
+            actedAt = AnswerClock::now();
+            acted = true;
+        });
+        const bool started = StartRunByHand();
+        const bool ended = started && RunEnded(savedBefore + 2);
+        stop = true;
+        user.join();
+        turns.reset();
+        LXInstallNShotRig(nullptr);
+        app.m_useNShotTable = 0;
+        for (const TimedAction& a : rig.actions)
+            if (a.name == "WaitCaptureState")
+                exposureEnd = a.endOnClock;  // the last one: the second shot's
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(ended);
+        ASSERT_GE(buttonX, 0) << "no Cancel on the info bar while the shot exposed";
+        ASSERT_TRUE(acted);
+        ASSERT_NE(seenAt, AnswerClock::time_point{}) << "the cancel never took effect";
+        const double delay = MsBetween(actedAt, seenAt);
+        std::printf("%s while a shot exposes: in effect after %.0f ms, %.0f ms before the exposure's end\n",
+                    way == Way::CtrlQ ? "Ctrl+Q" : "The info bar's Cancel", delay, MsBetween(seenAt, exposureEnd));
+        EXPECT_LT(delay, 250);
+        EXPECT_LT(seenAt, exposureEnd) << "the cancel waited for the exposure's end";
+        LXPumpEventsUntil([] { return false; }, 500);
+        EXPECT_EQ(DeliveredFrames().size(), 2u) << "the run ends with the shot the cancel came in";
+        app.CloseAllPictures();
+    }
 }
-
 
 // An event another thread posts while a device wait lets the window answer (a frame's arrival
 // from the camera's thread) is handled by the event loop as soon as the wait is over: no key,

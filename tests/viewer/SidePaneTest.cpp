@@ -11,6 +11,7 @@
 
 #include "ViewFixtures.h"
 #include "engine/app/LXMonitorProfile.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "formats/files/LXFile.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ui/viewer/lxInfoWindow.h"
@@ -819,15 +820,19 @@ TEST_F(SidePaneTest, TheInfoBarShowsCancelOnlyForRunsAndKeepsItsHeight)
     info->Dismiss();  // nothing on a hidden pane
     EXPECT_FALSE(info->IsShown());
 
-    // Cancel runs the capture's cancel one event later.
+    // Cancel runs the capture's cancel once the button's handler has returned (the cancel
+    // changes the bar), at the toolkit's next turn.
     info->ShowMessage("Capturing shot 4/10...", true);
-    Record(false);
+    LXRunState& run = LXSession().runState;
+    run.nshotCancelled = 0;
     wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
     cancel.SetEventObject(info->Bar());
     info->Bar()->GetEventHandler()->ProcessEvent(cancel);
     EXPECT_TRUE(info->IsShown()) << "the bar itself is left unchanged";
-    EXPECT_TRUE(wxTheApp->HasPendingEvents()) << "the cancel is queued";
-    Drain();
+    EXPECT_TRUE(info->Bar()->HasButtonId(wxID_CANCEL));
+    EXPECT_TRUE(LXPumpEventsUntil([&run] { return run.nshotCancelled != 0; }, 5000)) << "the cancel was not run";
+    run.nshotCancelled = 0;
+    run.nshotStop = 0;
     info->Dismiss();
     EXPECT_FALSE(info->IsShown());
 }

@@ -21,6 +21,10 @@ lxInfoWindow::lxInfoWindow(LXFrame* frame)
     m_bar->SetShowHideEffects(wxSHOW_EFFECT_NONE, wxSHOW_EFFECT_NONE);
     m_bar->SetFont(m_bar->GetFont().Scaled(1.5f));
     m_bar->Bind(wxEVT_BUTTON, &lxInfoWindow::OnButton, this);
+    m_cancelSoon.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_frame != nullptr)
+            m_frame->CancelCapture();
+    });
     // The height the bar needs with its Cancel button, so that the pane never shrinks when the
     // button goes away.
     m_bar->AddButton(kCancelId, wxString());
@@ -88,9 +92,12 @@ void lxInfoWindow::Dismiss()
 void lxInfoWindow::OnButton(wxCommandEvent& event)
 {
     // The bar's own button handling never sees the event.
+    // The cancel changes the bar (its message, and the button goes away): it is carried out once
+    // this handler of the button has returned. A timer's turn, not a posted call: while a shot
+    // exposes, the device wait's turns take the user's clicks and the timers, and the posted
+    // call would wait for the exposure's end, where Ctrl+Q acts at once.
     if (event.GetId() == kCancelId) {
-        if (m_frame != nullptr)
-            m_frame->CallAfter(&LXFrame::CancelCapture);
+        m_cancelSoon.StartOnce(1);
         return;
     }
     // The close box of a live preview's message ends the preview: hiding the message alone would

@@ -5,6 +5,7 @@
 
 #include <wx/infobar.h>
 #include <wx/laywin.h>
+#include <wx/timer.h>
 
 class LXFrame;
 
@@ -28,4 +29,5 @@ private:
     LXFrame* m_frame;
     wxInfoBarGeneric* m_bar = nullptr;
     int m_barHeight = 0;
+    wxTimer m_cancelSoon;  // carries out the Cancel button's click just after its handler
 };
