@@ -483,6 +483,25 @@ std::vector<std::uint16_t>& FrameBuffer()
     return frame;
 }
 
+// Writes a queued capture's frame into the caller's buffer, packed when it asked for that. In
+// bands on every processor, as the frames of a synchronous capture are: the first writing of a
+// buffer's pages takes the system several times as long on one thread as on several.
+void HandOverFrame(const std::vector<std::uint16_t>& frame, zpCaptureRequest& r)
+{
+    const std::size_t samples = frame.size();
+    constexpr std::size_t kChunk = 1 << 16;  // even: a packed chunk begins with a whole pair
+    const int chunks = static_cast<int>((samples + kChunk - 1) / kChunk);
+    const bool packed = Packed(r);
+    LXZpSimForBands(chunks, 16, [&](int firstChunk, int endChunk) {
+        const std::size_t begin = static_cast<std::size_t>(firstChunk) * kChunk;
+        const std::size_t end = std::min(samples, static_cast<std::size_t>(endChunk) * kChunk);
+        if (packed)
+            ZpdevPackSamples(frame.data() + begin, end - begin, reinterpret_cast<std::uint8_t*>(r.buffer) + begin / 2 * 3);
+        else
+            std::memcpy(r.buffer + begin, frame.data() + begin, (end - begin) * sizeof(std::uint16_t));
+    });
+}
+
 // Makes the frame of a job that has finished its exposure and hands it over (lock not held;
 // the job is in L.inFlight).
 void NoteFrame(const LXZpSimFrameShape& shape);
@@ -515,10 +534,7 @@ void RunQueued(ZpdevLibrary& L, const std::shared_ptr<Job>& job, const LXZpSimFr
 
     zpCaptureRequest& r = *job->request;
     if (!frame.empty()) {
-        if (Packed(r))
-            ZpdevPackSamples(frame.data(), frame.size(), reinterpret_cast<std::uint8_t*>(r.buffer));
-        else
-            std::memcpy(r.buffer, frame.data(), frame.size() * sizeof(std::uint16_t));
+        HandOverFrame(frame, r);
         r.exposure = job->exposureMs;
         r.libraryValue = static_cast<std::int32_t>(shape.frameNumber);
     }
