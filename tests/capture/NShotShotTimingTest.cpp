@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <wx/evtloop.h>
 #include <wx/infobar.h>
 #include <wx/statusbr.h>
 
@@ -203,6 +204,11 @@ TEST_F(NShotShotTimingTest, TheInfoBarsCancelWhileAShotExposesEndsTheRunWithThat
 {
     LX_REQUIRE_TOOL("xdotool");
     LXApp& app = wxGetApp();
+    // As in the program, the run's handlers run inside the window's event loop, so that the
+    // exposure's turns take the click while the shot exposes. Without one the click waited for
+    // the exposure's end, and on a loaded machine could find the bar changed by then.
+    wxGUIEventLoop loop;
+    const wxEventLoopActivator active(&loop);
     std::remove(m_frameLog.c_str());
     StartRigWithAWheelAtEveryShot();
     ASSERT_FALSE(HasFailure());
