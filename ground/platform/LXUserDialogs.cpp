@@ -549,8 +549,21 @@ LXProgress::LXProgress(const wxString& title, const wxString& message, int maxim
 {
     Open();
     Progresses().push_back(this);
-    if (!Sink())
-        m_dialog = new wxProgressDialog(title, message, maximum, parent, static_cast<int>(style));
+    if (Sink())
+        return;
+    m_dialog = new wxProgressDialog(title, message, maximum, parent, static_cast<int>(style));
+    // A width asked for (SetWidth, the dialog's least width) is kept however the dialog is sized
+    // afterwards: under a window manager the size the dialog had before it was asked for can come
+    // back from the window manager later, and the toolkit takes it.
+    m_dialog->Bind(wxEVT_SIZE, [dialog = m_dialog.get()](wxSizeEvent& event) {
+        event.Skip();
+        const int least = dialog->GetMinSize().x;
+        const wxSize size = dialog->GetSize();
+        // Not on a screen too narrow for it, where the window manager would give the narrower
+        // size back every time.
+        if (least > 0 && size.x < least && least <= wxGetDisplaySize().x)
+            dialog->SetSize(wxSize(least, size.y));
+    });
 }
 
 LXProgress::~LXProgress()
