@@ -32,14 +32,21 @@
 
 namespace {
 
-// A preview held on the thread that builds it until the test lets it go.
+// A preview held on the thread that builds it until the test lets it go. The flags are shared
+// with the gate, which the thread runs from a copy of its own: they outlive this object for as
+// long as the thread is still leaving the gate.
 class HeldPreview {
+    struct Flags {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> released{false};
+    };
+
 public:
     HeldPreview()
     {
-        LXSetQuickPreviewGate([this] {
-            entered = true;
-            while (!released)
+        LXSetQuickPreviewGate([flags = m_flags] {
+            flags->entered = true;
+            while (!flags->released)
                 std::this_thread::yield();
         });
     }
@@ -48,8 +55,13 @@ public:
         released = true;
         LXSetQuickPreviewGate(nullptr);
     }
-    std::atomic<bool> entered{false};
-    std::atomic<bool> released{false};
+
+private:
+    std::shared_ptr<Flags> m_flags = std::make_shared<Flags>();
+
+public:
+    std::atomic<bool>& entered = m_flags->entered;
+    std::atomic<bool>& released = m_flags->released;
 };
 
 }  // namespace
