@@ -21,11 +21,12 @@ void LXQueueQuickPreview(std::unique_ptr<LXQuickPreviewWork> work);
 void LXShowBuiltPreviews(bool waitAll);
 
 // Shows the previews built by now, in order, from a device wait's turn of the window's thread
-// (LXWindowWaits), so that a picture made while the next shot's devices and exposure are waited on
-// reaches the view then, not once the step has returned to the event loop. Only what such a turn may do is
-// done: a failed preview (its box would run a loop of its own inside the wait) and every one after
-// it stay for the posted showing, and nothing is shown while a caller further down the stack is
-// exchanging the view's images, has the picture list locked, or the close has begun.
+// (LXWindowWaits), so that a picture made while the next shot's devices and exposure are waited
+// on reaches the view then, not once the step has returned to the event loop. Only what such a
+// turn may do is done: a failed preview (its box would run a loop of its own inside the wait)
+// and every one after it stay for the posted showing, and nothing is shown while a caller further
+// down the stack is exchanging the view's images, has the picture list locked, or the close has
+// begun.
 void LXShowReadyPreviews();
 
 // Previews queued or being built, not yet shown.

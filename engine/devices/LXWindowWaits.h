@@ -9,9 +9,9 @@
 // themselves keep out what the window must not do in the middle of a device wait:
 //  - events the program posts (pictures received, saving reports, queued calls) and idle work
 //    wait for the event loop, as during any plain wait; only a capture's quick preview that its
-//    thread has made is taken into the view at a turn, before the turn's events (LXShowReadyPreviews,
-//    which takes nothing a wait uses: the listed picture's reduced preview and thumbnail, and the
-//    view's images);
+//    thread has made is taken into the view at a turn, before the turn's events
+//    (LXShowReadyPreviews, which takes nothing a wait uses: the listed picture's reduced preview
+//    and thumbnail, and the view's images);
 //  - a close (the close box, a termination signal) is carried out from the event loop once the
 //    wait's caller has returned (it counts as a handler's yield, app/LXHandlerYield.h);
 //  - a turn is given only in the event loop the scope was opened in, and never while a handler

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -483,20 +484,27 @@ std::vector<std::uint16_t>& FrameBuffer()
     return frame;
 }
 
-// Writes a queued capture's frame into the caller's buffer, packed when it asked for that. In
-// bands on every processor, as the frames of a synchronous capture are: the first writing of a
-// buffer's pages takes the system several times as long on one thread as on several.
+// Runs band(begin, end) over the samples [0, samples) in bands on every processor, each band
+// beginning on a whole pair of samples (a packed transfer's pair is three bytes). A frame goes
+// into the caller's buffers this way: the first writing of a buffer's pages takes the system
+// several times as long on one thread as on several.
+void ForSampleBands(std::size_t samples, const std::function<void(std::size_t, std::size_t)>& band)
+{
+    constexpr std::size_t kChunk = 1 << 16;
+    const int chunks = static_cast<int>((samples + kChunk - 1) / kChunk);
+    LXZpSimForBands(chunks, 16, [&](int firstChunk, int endChunk) {
+        band(static_cast<std::size_t>(firstChunk) * kChunk,
+             std::min(samples, static_cast<std::size_t>(endChunk) * kChunk));
+    });
+}
+
+// Writes a queued capture's frame into the caller's buffer, packed when it asked for that.
 void HandOverFrame(const std::vector<std::uint16_t>& frame, zpCaptureRequest& r)
 {
-    const std::size_t samples = frame.size();
-    constexpr std::size_t kChunk = 1 << 16;  // even: a packed chunk begins with a whole pair
-    const int chunks = static_cast<int>((samples + kChunk - 1) / kChunk);
-    const bool packed = Packed(r);
-    LXZpSimForBands(chunks, 16, [&](int firstChunk, int endChunk) {
-        const std::size_t begin = static_cast<std::size_t>(firstChunk) * kChunk;
-        const std::size_t end = std::min(samples, static_cast<std::size_t>(endChunk) * kChunk);
-        if (packed)
-            ZpdevPackSamples(frame.data() + begin, end - begin, reinterpret_cast<std::uint8_t*>(r.buffer) + begin / 2 * 3);
+    auto* packed = Packed(r) ? reinterpret_cast<std::uint8_t*>(r.buffer) : nullptr;
+    ForSampleBands(frame.size(), [&](std::size_t begin, std::size_t end) {
+        if (packed != nullptr)
+            ZpdevPackSamples(frame.data() + begin, end - begin, packed + begin / 2 * 3);
         else
             std::memcpy(r.buffer + begin, frame.data() + begin, (end - begin) * sizeof(std::uint16_t));
     });
@@ -581,11 +589,7 @@ void RunSynchronousFrame(ZpdevLibrary& L, const std::shared_ptr<Job>& job, const
     // signature take hundreds of single full-size frames).
     std::atomic<std::uint64_t> total{0};
     const std::size_t samples = frame.size();
-    constexpr std::size_t kChunk = 1 << 16;
-    const int chunks = static_cast<int>((samples + kChunk - 1) / kChunk);
-    LXZpSimForBands(chunks, 16, [&](int firstChunk, int endChunk) {
-        const std::size_t begin = static_cast<std::size_t>(firstChunk) * kChunk;
-        const std::size_t end = std::min(samples, static_cast<std::size_t>(endChunk) * kChunk);
+    ForSampleBands(samples, [&](std::size_t begin, std::size_t end) {
         const std::uint16_t* f = frame.data();
         std::uint64_t sum = 0;
         if (n == 1) {
